@@ -1,0 +1,80 @@
+#include "processor/AudioProcessorQuorlix.h"
+
+namespace juce
+{
+
+AudioProcessorQuorlix::AudioProcessorQuorlix (const BusesProperties& layout)
+    : AudioProcessor (layout)
+{
+}
+
+AudioProcessorQuorlix::~AudioProcessorQuorlix() = default;
+
+void AudioProcessorQuorlix::releaseResources() {}
+
+void AudioProcessorQuorlix::beginBlock (AudioBuffer<float>&, int) {}
+
+void AudioProcessorQuorlix::processBlock (AudioBuffer<float>& buffer, MidiBuffer&)
+{
+    const ScopedNoDenormals noDenormals;
+
+    const auto totalIns = getTotalNumInputChannels();
+    const auto totalOuts = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    // JUCE hands over at least max (ins, outs) channels; stay inside the buffer regardless.
+    jassert (numChannels >= jmax (totalIns, totalOuts));
+
+    // Output channels with no input behind them would otherwise carry the host's garbage.
+    for (auto channel = totalIns; channel < jmin (totalOuts, numChannels); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    beginBlock (buffer, numSamples);
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = (totalOuts > 1 && numChannels > 1) ? buffer.getWritePointer (1) : nullptr;
+
+    // The variant is chosen once per block, so the per-sample loop carries no channel test.
+    if (totalIns >= 2 && numChannels >= 2)
+        processSamples<true> (left, right, buffer.getReadPointer (1), numSamples);
+    else
+        processSamples<false> (left, right, nullptr, numSamples);
+}
+
+template <bool stereoInput>
+void AudioProcessorQuorlix::processSamples (float* left,
+                                            float* right,
+                                            const float* rightIn,
+                                            int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        StereoSample pair;
+        pair.left = clampSample (left[i], kLeftLowerBound, kUpperBound);
+
+        if constexpr (stereoInput)
+            pair.right = clampSample (rightIn[i], kRightLowerBound, kUpperBound);
+        else
+            pair.right = pair.left;
+
+        ++periodicCounter;
+
+        if (periodicUpdatePending || periodicCounter == 0)
+        {
+            periodicUpdatePending = false;
+            periodicUpdate();
+        }
+
+        const auto result = processStereoSample (pair);
+        left[i] = result.left;
+
+        if (right != nullptr)
+            right[i] = result.right;
+    }
+}
+
+} // namespace juce
