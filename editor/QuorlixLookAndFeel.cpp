@@ -1,0 +1,80 @@
+#include "editor/QuorlixLookAndFeel.h"
+
+#include "views/FontFallback.h"
+
+QuorlixLookAndFeel::QuorlixLookAndFeel()
+{
+    // JUCE resolves every font through the default look and feel, not through this instance.
+    // An empty name leaves JUCE's own default face in place.
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (
+        FontFallback::typefaceNameFor ("Microsoft Sans Serif"));
+}
+
+QuorlixLookAndFeel::~QuorlixLookAndFeel() = default;
+
+void QuorlixLookAndFeel::drawButtonBackground (juce::Graphics& g,
+                                               juce::Button& button,
+                                               const juce::Colour&,
+                                               bool,
+                                               bool shouldDrawButtonAsDown)
+{
+    const auto w = button.getWidth();
+    const auto h = button.getHeight();
+    const auto dx = juce::jmin (w, 2);
+    const auto dy = juce::jmin (h, 2);
+    const auto d = shouldDrawButtonAsDown ? 1 : 0;
+
+    g.setColour (juce::Colour (kShadowColour));
+    g.fillRect (dx, dy, w - dx, h - dy);
+
+    g.setColour (juce::Colour (kFaceColour));
+    g.fillRect (dx + d - 2, dy + d - 2, w - dx, h - dy);
+}
+
+juce::Font QuorlixLookAndFeel::getTextButtonFont (juce::TextButton&, int)
+{
+    return juce::Font (baseFontHeight);
+}
+
+juce::Rectangle<int> QuorlixLookAndFeel::captionBounds (int buttonWidth,
+                                                        int buttonHeight,
+                                                        float fontHeight,
+                                                        bool connectedOnLeft,
+                                                        bool connectedOnRight,
+                                                        bool drawnAsDown) noexcept
+{
+    const auto yIndent = juce::jmin (4, juce::roundToInt ((float) buttonHeight * 0.3f));
+    const auto cornerSize = juce::jmin (buttonWidth, buttonHeight) / 2;
+    const auto scaledFontHeight = juce::roundToInt (fontHeight * 0.6f);
+    const auto leftIndent = juce::jmin (scaledFontHeight, 2 + cornerSize / (connectedOnLeft ? 4 : 2));
+    const auto rightIndent = juce::jmin (scaledFontHeight, 2 + cornerSize / (connectedOnRight ? 4 : 2));
+    const auto textWidth = buttonWidth - leftIndent - rightIndent;
+
+    if (textWidth <= 0)
+        return {};
+
+    const auto offset = drawnAsDown ? 3 : 1;
+    return { leftIndent + offset, yIndent + offset, textWidth, buttonHeight - 2 * yIndent - 4 };
+}
+
+void QuorlixLookAndFeel::drawButtonText (juce::Graphics& g,
+                                         juce::TextButton& button,
+                                         bool,
+                                         bool shouldDrawButtonAsDown)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
+    g.setColour (juce::Colour (button.isEnabled() ? kEnabledTextColour : kDisabledTextColour));
+
+    const auto box = captionBounds (button.getWidth(),
+                                    button.getHeight(),
+                                    font.getHeight(),
+                                    button.isConnectedOnLeft(),
+                                    button.isConnectedOnRight(),
+                                    shouldDrawButtonAsDown);
+
+    if (box.getWidth() <= 0)
+        return;
+
+    g.drawFittedText (button.getButtonText(), box, juce::Justification::centred, 2, 0.0f);
+}
