@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <vector>
+
+/**
+    One stereo level meter: per channel a bar with the RMS level and a falling peak, a held-peak
+    marker, a column of dB scale labels and the held peak as a number.
+
+    Levels are kept as display values: a linear amplitude a becomes a to the power
+    displayExponent, so 0 dBFS is 1. A display value v fills v * scaleGain of the bar height.
+
+    The component is never shown or added to a parent; its bounds only say where draw() draws.
+    The panel sets the constants and `prepared`, feeds accumulate() per sample and calls
+    update() and draw() from the editor's refresh.
+
+    Threads:
+    - [audio thread] accumulate(): writes meanSquare, raises peakSinceUpdate. No lock, no
+      allocation.
+    - [message thread] update(), draw() and the label functions; update() takes and resets
+      peakSinceUpdate. The two sides share only the relaxed atomics, so a peak that arrives
+      between update()'s read and its reset may be lost; the display tolerates that.
+    - [any thread, not concurrently with accumulate() or update()] the constants and `prepared`.
+*/
+class VuMeter : public juce::Component
+{
+public:
+    static_assert (std::atomic<float>::is_always_lock_free, "the audio thread must never wait");
+
+    VuMeter();
+    ~VuMeter() override;
+
+    /** [audio thread] Takes one sample of this meter's path into the peaks and mean squares. */
+    void accumulate (float left, float right) noexcept;
+
+    /** [message thread] Takes the accumulators into the display values and the held peaks. */
+    void update() noexcept;
+
+    /** [message thread] Draws the meter at its bounds; draws nothing while not prepared or too small. */
+    void draw (juce::Graphics& g) const;
+
+    /** [message thread] Draws one scale label through scaleLabel(). */
+    void drawScaleLabel (juce::Graphics& g,
+                         double decibels,
+                         int x,
+                         int baseY,
+                         float scaleHeight,
+                         float width,
+                         int textHeight) const;
+
+    /** A text that draw() draws, with its box. */
+    struct Text
+    {
+        juce::String text;
+        juce::Rectangle<int> box;
+        juce::Colour colour;
+    };
+
+    /**
+        [message thread] The dB values of the scale labels, in drawing order, for a bar height
+        and scale height. Minus infinity (or -10000) stands for the bottom label "-inf".
+    */
+    std::vector<double> scaleLabelDecibels (float barHeight, float scaleHeight) const;
+
+    /** [message thread] Text and box of the scale label for a dB value. */
+    Text scaleLabel (double decibels, int x, int baseY, float scaleHeight, float width, int textHeight) const;
+
+    /** [message thread] The held peak as text, placed over the higher marker; none without a marker. */
+    std::optional<Text> heldPeakText() const;
+
+    // ---------------------------------------------------------------------------------------------
+    // Constants, set by the panel's prepare.
+
+    /** How far the falling peak drops per update, in display units. */
+    float decayPerUpdate = 0.02f;
+    /** Exponent from linear amplitude to display value. */
+    float displayExponent = 1.0f / 3.0f;
+    /** Fraction of the bar height per display unit; below 1 leaves headroom above 0 dBFS. */
+    float scaleGain = 1.0f;
+    /** Updates for which a held peak stays up. */
+    int holdUpdates = 200;
+    /** Weight of the newest squared sample in meanSquare. */
+    float averagingCoefficient = 0.00001f;
+    /** Weight of the previous meanSquare; 1 - averagingCoefficient. */
+    float averagingRetention = 0.99999f;
+
+    // ---------------------------------------------------------------------------------------------
+    // Readings. Index 0 is the left channel, 1 the right.
+
+    /** [audio thread writes] Exponentially averaged square of the path signal. */
+    std::array<std::atomic<float>, 2> meanSquare{ { { 0.0f }, { 0.0f } } };
+    /** [audio thread raises, update() resets] Largest magnitude since the last update. */
+    std::array<std::atomic<float>, 2> peakSinceUpdate{ { { 0.0f }, { 0.0f } } };
+    /** Display value of the RMS. */
+    std::array<float, 2> rmsLevel{};
+    /** Display value of the falling peak. */
+    std::array<float, 2> fallingPeak{};
+    /** Display value of the held peak. */
+    std::array<float, 2> heldPeak{};
+    /** The larger held peak in dB; -1000 when neither is above 0. */
+    float heldPeakDb = 0.0f;
+    /** Updates left before a held peak may drop. */
+    std::array<int, 2> holdCountdown{};
+    /** The meter draws nothing until the panel has prepared it. */
+    bool prepared = false;
+
+private:
+    /** The larger of the held peaks that get a marker, or -1 when none does. */
+    float markerPeak() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
+};
