@@ -1,0 +1,342 @@
+#include "views/SpectrumView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+static_assert (std::atomic<bool>::is_always_lock_free, "the audio thread must not wait on frameReady");
+
+constexpr float kMinimumRateHz = 100.0f;
+constexpr float kFallbackRateHz = 48000.0f;
+constexpr float kMinimumFrequencyHz = 1.0f;
+constexpr int kPreparedHoldUpdates = 200;
+constexpr int kRestartCountdown = 10;
+
+// Widest FFT we build: 2^24 points is far beyond the panel's 2^18 and still fits an int.
+constexpr int kMinimumOrder = 1;
+constexpr int kMaximumOrder = 24;
+
+// 1 / (kNumBins - 1) in single precision: bin 0 sits at lowHz, the last bin at highHz.
+constexpr float kBinStep = 0.0031347962f;
+
+// Colours of the drawing.
+constexpr juce::uint32 kBoxColour = 0xff000000;
+constexpr juce::uint32 kPeakAreaColour = 0xff003020;
+constexpr juce::uint32 kThreeQuarterGuideColour = 0x80ff4000;
+constexpr juce::uint32 kHalfGuideColour = 0x40ffa000;
+constexpr juce::uint32 kCurrentAreaColour = 0xff609000;
+constexpr juce::uint32 kTickColour = 0x20ffffff;
+constexpr juce::uint32 kLabelColour = 0x80ffffff;
+
+// The frequency scale. Its vertical distances are multiples of the label font's height.
+constexpr float kLabelFontHeight = 10.105f;
+constexpr float kTickTopAboveBottom = 4.0f * kLabelFontHeight;
+constexpr float kLabelPitchFactor = 0.04347826f; // 1 / 23: labels about 23 pixels apart
+constexpr float kFirstCandidateX = 11.5f;
+constexpr float kRightMargin = 5.75f;
+constexpr float kMinimumTickSpacing = 10.0f;
+constexpr int kLabelBoxHeight = 10;
+constexpr int kLabelBoxShift = 4; // label boxes sit this far right of their tick
+
+juce::String formatFrequencyLabel (double hz)
+{
+    if (hz < 3.0)
+        return juce::String::formatted ("%.2f Hz", hz);
+    if (hz < 30.0)
+        return juce::String::formatted ("%.1f Hz", hz);
+    if (hz <= 1000.0)
+        return juce::String::formatted ("%.0f Hz", hz);
+    if (hz <= 19000.0)
+        return juce::String::formatted ("%.1fk", hz * 0.001);
+    return juce::String::formatted ("%.0fk", hz * 0.001);
+}
+} // namespace
+
+SpectrumView::SpectrumView() = default;
+
+SpectrumView::~SpectrumView() { releaseBuffers(); }
+
+//==============================================================================================
+void SpectrumView::prepare (float sampleRateHz, float lowFrequencyHz, float highFrequencyHz, int order)
+{
+    jassert (order >= kMinimumOrder && order <= kMaximumOrder);
+
+    if (sampleRateHz >= kMinimumRateHz)
+        sampleRate = sampleRateHz;
+    if (! (sampleRate >= kMinimumRateHz))
+        sampleRate = kFallbackRateHz;
+
+    releaseBuffers();
+
+    fftOrder = juce::jlimit (kMinimumOrder, kMaximumOrder, order);
+    fftSize = 1 << fftOrder;
+
+    sampleBuffer.calloc ((size_t) fftSize);
+    workArea.calloc ((size_t) fftSize * 2);
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
+                                                                    juce::dsp::WindowingFunction<float>::hann,
+                                                                    true);
+
+    prepared = true;
+
+    // NaN fails both comparisons and falls back to 1 Hz.
+    const auto limitFrequency = [this] (float hz)
+    { return hz >= kMinimumFrequencyHz ? std::min (sampleRate * 0.5f, hz) : kMinimumFrequencyHz; };
+    lowHz = limitFrequency (lowFrequencyHz);
+    highHz = limitFrequency (highFrequencyHz);
+
+    holdUpdates = kPreparedHoldUpdates;
+
+    for (auto& cell : peakCells)
+        cell.restart (kRestartCountdown);
+
+    computeBinSpans();
+}
+
+void SpectrumView::releaseBuffers()
+{
+    prepared = false;
+    workArea.free();
+    sampleBuffer.free();
+    fft.reset();
+    window.reset();
+}
+
+//==============================================================================================
+void SpectrumView::pushSample (float sample) noexcept
+{
+    if (sampleBuffer == nullptr || ! prepared)
+        return;
+
+    const auto half = fftSize / 2;
+
+    if (writeIndex == half && ! frameReady.load (std::memory_order_acquire))
+    {
+        // The newer half first was written last: rotate so the block is in time order.
+        std::copy (sampleBuffer.get() + half, sampleBuffer.get() + fftSize, workArea.get());
+        std::copy (sampleBuffer.get(), sampleBuffer.get() + half, workArea.get() + half);
+        frameReady.store (true, std::memory_order_release);
+    }
+
+    // ">=" rather than "==": after a prepare() to a smaller size writeIndex may lie beyond it.
+    if (writeIndex >= fftSize)
+    {
+        if (! frameReady.load (std::memory_order_acquire))
+        {
+            std::copy (sampleBuffer.get(), sampleBuffer.get() + fftSize, workArea.get());
+            frameReady.store (true, std::memory_order_release);
+        }
+
+        writeIndex = 0;
+    }
+
+    sampleBuffer[writeIndex++] = sample;
+}
+
+//==============================================================================================
+void SpectrumView::computeBinSpans() noexcept
+{
+    const auto a = std::log (lowHz);
+    const auto b = std::log (highHz);
+    const auto n = (float) fftSize;
+
+    auto start = 0;
+    auto previousPosition = 0.0f;
+
+    for (int i = 0; i < kNumBins; ++i)
+    {
+        auto& span = binSpans[(size_t) i];
+        span.frequencyHz = std::exp ((float) i * kBinStep * (b - a) + a);
+        span.position = n * span.frequencyHz / sampleRate;
+
+        const auto end = juce::jlimit (0, fftSize - 1, (int) std::floor (span.position));
+
+        span.firstFftBin = start;
+        span.endFftBin = end;
+        span.interpolates = ! (span.position - previousPosition >= 1.0f);
+
+        previousPosition = span.position;
+        start = end;
+    }
+}
+
+void SpectrumView::update() noexcept
+{
+    if (sampleBuffer == nullptr || sampleRate < kMinimumRateHz || ! prepared)
+        return;
+
+    auto* m = workArea.get();
+    window->multiplyWithWindowingTable (m, (size_t) fftSize);
+    fft->performFrequencyOnlyForwardTransform (m, false);
+
+    const auto n = (float) fftSize;
+
+    for (size_t i = 0; i < (size_t) kNumBins; ++i)
+    {
+        const auto& span = binSpans[i];
+        auto squares = 0.0f;
+        auto count = 0.0f;
+
+        if (span.interpolates)
+        {
+            // Below one FFT bin per display bin: read between the two nearest FFT bins. The
+            // limit only matters for a range beyond half the rate, which prepare() rules out.
+            const auto j = juce::jlimit (0, fftSize - 2, (int) std::floor (span.position));
+            const auto u = span.position - (float) j;
+            const auto v = (1.0f - u) * m[j] + u * m[j + 1];
+            squares = v * v;
+            count = 1.0f;
+        }
+        else
+        {
+            for (auto k = span.firstFftBin; k < span.endFftBin; ++k)
+                squares += m[k] * m[k];
+
+            count = (float) std::max (0, span.endFftBin - span.firstFftBin);
+        }
+
+        // An empty span gives 0 / 0: NaN, shown as 0 below.
+        const auto lift = lowBoostHz / span.frequencyHz + 1.0f;
+        const auto d = std::sqrt (std::sqrt (squares / count) * lift
+                                  * (std::max (span.position, 1.0f) * magnitudeScale) / n);
+        const auto value = d >= 0.0f ? std::min (d, 1.0f) : 0.0f;
+
+        bins[i] = value;
+        peakCells[i].push (value, holdUpdates);
+    }
+}
+
+//==============================================================================================
+juce::Path
+    SpectrumView::makeArea (const std::array<float, kNumBins>& values, int x1, int y1, int w1, int h1) const
+{
+    const auto yb = (float) (y1 + h1);
+
+    juce::Path area;
+    area.startNewSubPath ((float) x1, yb);
+
+    for (int i = 0; i < kNumBins; ++i)
+    {
+        // Bin 0 gathers everything below lowHz, so the curve starts at bin 1's value.
+        const auto v = values[(size_t) std::max (i, 1)];
+        area.lineTo ((float) (x1 + (i * w1) / (kNumBins - 1)), (float) y1 + (1.0f - v) * (float) h1);
+    }
+
+    area.lineTo ((float) (x1 + w1), yb);
+    area.closeSubPath();
+    return area;
+}
+
+void SpectrumView::draw (juce::Graphics& g)
+{
+    if (sampleBuffer == nullptr || sampleRate < kMinimumRateHz)
+        return;
+
+    const auto bounds = getBounds();
+    const auto x1 = bounds.getX() + 1;
+    const auto y1 = bounds.getY() + 1;
+    const auto w1 = bounds.getWidth() - 2;
+    const auto h1 = bounds.getHeight() - 2;
+
+    g.setColour (juce::Colour (kBoxColour));
+    g.drawRect (bounds.toFloat(), 1.0f);
+    g.setColour (juce::Colour (kBoxColour));
+    g.fillRect (juce::Rectangle<int> (x1, y1, w1, h1));
+
+    std::array<float, kNumBins> peaks;
+    std::transform (peakCells.begin(),
+                    peakCells.end(),
+                    peaks.begin(),
+                    [] (const PeakHoldCell& c) { return c.peak; });
+    g.setColour (juce::Colour (kPeakAreaColour));
+    g.fillPath (makeArea (peaks, x1, y1, w1, h1));
+
+    // Display values grow with the square root of the magnitude: these mark 5 dB and 12 dB down.
+    const auto drawGuide = [&] (juce::uint32 colour, float fraction)
+    {
+        const auto yGuide = (float) y1 + (float) (int) ((float) h1 * fraction) + 0.5f;
+        g.setColour (juce::Colour (colour));
+        g.drawLine ((float) x1, yGuide, (float) (x1 + w1), yGuide);
+    };
+    drawGuide (kThreeQuarterGuideColour, 0.25f);
+    drawGuide (kHalfGuideColour, 0.5f);
+
+    g.setColour (juce::Colour (kCurrentAreaColour));
+    g.fillPath (makeArea (bins, x1, y1, w1, h1));
+
+    drawFrequencyScale (g);
+}
+
+void SpectrumView::drawFrequencyScale (juce::Graphics& g)
+{
+    // JUCE 7 has no FontOptions; this is the same typeface, height and style.
+    g.setFont (juce::Font ("Arial", kLabelFontHeight, juce::Font::bold));
+
+    const auto bottom = (float) getBottom();
+    const auto tickTop = bottom - kTickTopAboveBottom;
+
+    for (const auto& tick : frequencyTicks())
+    {
+        g.setColour (juce::Colour (kTickColour));
+        g.drawLine (tick.tickX, tickTop, tick.tickX, tick.labelTop - 2.0f);
+
+        g.setColour (juce::Colour (kLabelColour));
+        g.drawFittedText (tick.text, tick.labelBox, juce::Justification::centred, 0, 0.0f);
+    }
+}
+
+std::vector<SpectrumView::FrequencyTick> SpectrumView::frequencyTicks() const
+{
+    std::vector<FrequencyTick> ticks;
+
+    const auto x = (float) getX();
+    const auto w = (float) getWidth();
+    const auto bottom = (float) getBottom();
+
+    if (w - kRightMargin < kFirstCandidateX)
+        return ticks;
+
+    // A whole number of pitches of about 23 pixels makes up the width.
+    const auto pitch = w / std::round (w * kLabelPitchFactor);
+    const auto a = std::log (lowHz);
+    const auto r = std::log (highHz) - a;
+
+    auto lastTickX = -100.0f;
+    auto upperRow = false;
+
+    for (auto c = kFirstCandidateX; c <= w - kRightMargin; c += pitch)
+    {
+        const auto f = std::exp (c * r / w + a);
+        const auto rounded = std::round (f);
+
+        if (rounded < 1.0f) // below 0.5 Hz: no position on the axis
+            continue;
+
+        // Round to a step of 0.2, 1, 5, 25, ... Hz that suits the frequency's decade.
+        const auto step = 0.2 * std::pow (5.0, (double) std::round (std::log10 (rounded)));
+        const auto labelled = std::round ((double) rounded / step) * step;
+        const auto tickOffset = (float) ((std::log (labelled) - (double) a) / (double) r * (double) w);
+
+        // Also drops a candidate that labels the same frequency as the last tick.
+        if (! (tickOffset > lastTickX + kMinimumTickSpacing))
+            continue;
+
+        lastTickX = tickOffset;
+
+        // Alternate rows, lower first, so that neighbouring labels may overlap in width.
+        const auto labelTop = bottom - (upperRow ? 2.0f : 1.0f) * kLabelFontHeight;
+        upperRow = ! upperRow;
+
+        ticks.push_back ({ std::round (x + tickOffset) + 0.5f,
+                           labelTop,
+                           { (int) (x + tickOffset - pitch + (float) kLabelBoxShift),
+                             (int) labelTop,
+                             (int) (2.0f * pitch),
+                             kLabelBoxHeight },
+                           formatFrequencyLabel (labelled) });
+    }
+
+    return ticks;
+}
