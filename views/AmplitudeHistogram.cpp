@@ -1,0 +1,197 @@
+#include "views/AmplitudeHistogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Level scale: labels about 23 pixels apart (1/23 in single precision), the first candidate
+// 11.5 pixels in, the last at least 5.75 pixels before the right edge.
+constexpr float kLabelPitchFactor = 0.04347826f;
+constexpr float kFirstCandidate = 11.5f;
+constexpr float kRightMargin = 5.75f;
+constexpr float kLabelShift = 4.0f; // label boxes sit this far right of centre
+constexpr int kLabelBoxHeight = 9;
+
+const juce::Colour kBoxColour{ 0xff000000u };
+const juce::Colour kPeakColour{ 0xff003020u };
+const juce::Colour kCurrentColour{ 0xff609000u };
+const juce::Colour kTickColour{ 0x20ffffffu };
+const juce::Colour kLabelColour{ 0x80ffffffu };
+
+juce::String levelText (float levelDb)
+{
+    // One decimal where the labels crowd near full scale.
+    char text[32];
+    std::snprintf (text,
+                   sizeof (text),
+                   levelDb > -8.0f && levelDb < 8.0f ? "%+.1f dB" : "%+.0f dB",
+                   (double) levelDb);
+    return text;
+}
+} // namespace
+
+AmplitudeHistogram::AmplitudeHistogram()
+{
+    // Before C++20 a default-constructed atomic holds no value.
+    for (auto& bin : bins)
+        bin.store (0.0f, relaxed);
+}
+
+AmplitudeHistogram::~AmplitudeHistogram() = default;
+
+void AmplitudeHistogram::reset() noexcept
+{
+    holdUpdates = kHoldUpdatesAfterReset;
+
+    for (auto& bin : bins)
+        bin.store (0.0f, relaxed);
+
+    for (auto& cell : peakCells)
+        cell.restart (kRestartCountdown);
+}
+
+void AmplitudeHistogram::pushSample (float sample) noexcept
+{
+    // Not a level at all; the processing frame's clamp keeps these away, but a NaN must not
+    // reach the float-to-int conversion below.
+    if (std::isnan (sample))
+        return;
+
+    const auto cubeRoot = std::pow (std::abs (sample), kIntakeExponent);
+
+    // Rounded half away from zero and kept as a float until it is limited: a huge or infinite
+    // magnitude would overflow an int.
+    const auto position = std::round (cubeRoot * kBinsPerUnit);
+
+    // The weight uses the position before the limit, so samples above full scale weigh less.
+    const auto weightRoot = kWeightNumerator / std::max (position, 1.0f);
+    const auto weight = weightRoot * weightRoot;
+
+    const auto index = position < kBinsPerUnit ? (std::size_t) position : kNumBins - 1;
+    auto& bin = bins[index];
+    bin.store (std::min (bin.load (relaxed) + weight, kBinCeiling), relaxed);
+}
+
+void AmplitudeHistogram::update() noexcept
+{
+    for (std::size_t i = 0; i < kNumBins; ++i)
+    {
+        // The held peak follows the value before this refresh's decay.
+        const auto value = bins[i].load (relaxed);
+        peakCells[i].push (value, holdUpdates);
+        bins[i].store (value * kDecayPerUpdate, relaxed);
+    }
+}
+
+void AmplitudeHistogram::draw (juce::Graphics& g)
+{
+    const auto bounds = getBounds();
+
+    // A view too small for an inner area gets none, rather than one that reaches outside it.
+    const juce::Rectangle<int> inner{ bounds.getX() + 1,
+                                      bounds.getY() + 1,
+                                      std::max (bounds.getWidth() - 2, 0),
+                                      std::max (bounds.getHeight() - 2, 0) };
+
+    g.setColour (kBoxColour);
+    g.drawRect (bounds.toFloat(), 1.0f);
+    g.fillRect (inner);
+
+    g.setColour (kPeakColour);
+    fillCurve (g, inner, [this] (std::size_t i) { return peakCells[i].peak; });
+
+    g.setColour (kCurrentColour);
+    fillCurve (g, inner, [this] (std::size_t i) { return bins[i].load (relaxed); });
+
+    drawLevelScale (g);
+}
+
+template <typename ValueOfBin>
+void AmplitudeHistogram::fillCurve (juce::Graphics& g,
+                                    juce::Rectangle<int> inner,
+                                    ValueOfBin valueOfBin) const
+{
+    const auto bottom = (float) inner.getBottom();
+    const auto lastBin = (int) kNumBins - 1;
+
+    juce::Path curve;
+    curve.startNewSubPath ((float) inner.getX(), bottom);
+
+    for (int i = 0; i <= lastBin; ++i)
+    {
+        // Bin 0 is silence: the first two points both carry bin 1, so silence draws nothing.
+        const auto value = valueOfBin ((std::size_t) std::max (i, 1));
+        const auto x = inner.getX() + (i * inner.getWidth()) / lastBin;
+        const auto y =
+            (float) inner.getY() + (1.0f - std::pow (value, kDrawingExponent)) * (float) inner.getHeight();
+        curve.lineTo ((float) x, y);
+    }
+
+    curve.lineTo ((float) inner.getRight(), bottom);
+    curve.closeSubPath();
+    g.fillPath (curve);
+}
+
+void AmplitudeHistogram::drawLevelScale (juce::Graphics& g)
+{
+    g.setFont (juce::Font ("Arial", kLabelFontHeight, juce::Font::bold));
+
+    for (const auto& label : levelScaleLabels (getBounds()))
+    {
+        g.setColour (kTickColour);
+        g.drawLine (label.tickX, label.tickTop, label.tickX, label.tickBottom);
+
+        g.setColour (kLabelColour);
+        g.drawFittedText (label.text, label.box, juce::Justification::centred, 0, 0.0f);
+    }
+}
+
+juce::Array<AmplitudeHistogram::LevelLabel>
+    AmplitudeHistogram::levelScaleLabels (juce::Rectangle<int> viewBounds)
+{
+    juce::Array<LevelLabel> labels;
+
+    const auto x = (float) viewBounds.getX();
+    const auto width = (float) viewBounds.getWidth();
+    const auto bottom = (float) viewBounds.getBottom();
+    const auto lastCandidate = width - kRightMargin;
+
+    if (lastCandidate < kFirstCandidate)
+        return labels;
+
+    // A whole number of pitches of about 23 pixels makes up the width; at least one pitch.
+    const auto pitch = width / std::round (width * kLabelPitchFactor);
+    const auto tickTop = bottom - 4.0f * kLabelFontHeight;
+
+    for (int n = 0;; ++n)
+    {
+        const auto candidate = kFirstCandidate + (float) n * pitch;
+
+        if (candidate > lastCandidate)
+            break;
+
+        // The level of the amplitude that the histogram shows at this horizontal position.
+        const auto u = candidate * (1.0f / width);
+        const auto levelDb = 20.0f * std::log10 (u * u * u);
+
+        // Rows alternate, the first one lowest.
+        const auto labelTop = bottom - kLabelFontHeight * (n % 2 == 0 ? 1.0f : 2.0f);
+
+        LevelLabel label;
+        label.text = levelText (levelDb);
+        label.tickX = std::round (x + candidate) + 0.5f;
+        label.tickTop = tickTop;
+        label.tickBottom = labelTop - 2.0f;
+        label.box = { (int) (x + candidate - pitch + kLabelShift),
+                      (int) labelTop,
+                      (int) (2.0f * pitch),
+                      kLabelBoxHeight };
+        labels.add (label);
+    }
+
+    return labels;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "views/PeakHoldCell.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+/**
+    How often the signal reaches each amplitude: 320 bins on a cube-root amplitude axis, each
+    with a peak-hold envelope, drawn as two filled areas with dB ticks and labels along the bottom.
+
+    Bin i takes the samples whose magnitude a gives roundf (319 * cbrt (a)) == i: bin 319 is full
+    scale and also takes everything above it, bin 0 is silence (below about -168 dB). A sample
+    adds a weight that falls with the square of its bin index, so a magnitude spread evenly from
+    0 to full scale raises every bin from 1 upward alike.
+
+    The component only carries bounds; it is never shown on its own. The panel calls draw() with
+    its own graphics context, and the drawing happens at getBounds() without translating.
+
+    Threads:
+    - [audio thread] pushSample(): no allocation, no lock, no wait.
+    - [message thread] update(), draw(), drawLevelScale().
+    - [any thread, not concurrently with update() or the drawing] reset(). The owner keeps
+      these apart (a lock the audio thread only tries); the class takes no lock itself.
+    - bins cross between the threads as relaxed atomic floats, each loaded and stored whole. An
+      increment and a decay of the same bin that coincide may lose one of the two; the display
+      tolerates that.
+*/
+class AmplitudeHistogram : public juce::Component
+{
+public:
+    static constexpr std::size_t kNumBins = 320;
+
+    /** Bins per unit of cube-root amplitude: bin 319 is full scale. */
+    static constexpr float kBinsPerUnit = 319.0f;
+
+    /** Amplitude to bin position: 1/3 in single precision. */
+    static constexpr float kIntakeExponent = 0.33333334f;
+
+    /** Weight numerator: one unit in the last place above 0.96, so bin 1 adds 0.9216. */
+    static constexpr float kWeightNumerator = 0.96000004f;
+
+    /** A bin never exceeds this. */
+    static constexpr float kBinCeiling = 1.0f;
+
+    /** Every bin loses 1 % per refresh, after its peak hold: half its weight in 69 refreshes. */
+    static constexpr float kDecayPerUpdate = 0.99f;
+
+    /** Hold count before the first reset(). */
+    static constexpr int kInitialHoldUpdates = 100;
+
+    /** Hold count after reset(): 1201 refreshes, about 20 s at 60 refreshes a second. */
+    static constexpr int kHoldUpdatesAfterReset = 1200;
+
+    /** Countdown that reset() gives every peak-hold slot. */
+    static constexpr int kRestartCountdown = 10;
+
+    /** Display value to height: the vertical axis is cube-root too. */
+    static constexpr float kDrawingExponent = 0.333333f;
+
+    /** Label font height; the tick top and the label rows are multiples of it. */
+    static constexpr float kLabelFontHeight = 9.46f;
+
+    AmplitudeHistogram();
+    ~AmplitudeHistogram() override;
+
+    /** [any thread, not concurrently with update() or the drawing] Empties the bins and restarts
+        every peak hold with a 1200-refresh hold; each cell's peak stays until the next update(). */
+    void reset() noexcept;
+
+    /** [audio thread] Adds one mono sample's weight to its bin, capped at 1. A NaN is ignored. */
+    void pushSample (float sample) noexcept;
+
+    /** [message thread] Takes every bin into its peak hold, then decays the bin by 1 %. */
+    void update() noexcept;
+
+    /** [message thread] Draws the box, the peak-hold area, the current histogram and the scale. */
+    void draw (juce::Graphics& g);
+
+    /** [message thread] Draws the dB ticks and labels along the bottom edge; the last step of draw(). */
+    void drawLevelScale (juce::Graphics& g);
+
+    /** One tick and label of the level scale, in the coordinates of the panel. */
+    struct LevelLabel
+    {
+        juce::String text;        // e.g. "-103 dB", "-7.5 dB"
+        float tickX = 0.0f;       // the tick's centre line
+        float tickTop = 0.0f;     // where the tick starts
+        float tickBottom = 0.0f;  // where it ends, just above its label
+        juce::Rectangle<int> box; // the label's text box
+    };
+
+    /**
+        The ticks and labels of the level scale for a view with these bounds, left to right.
+        drawLevelScale() draws exactly these. A view narrower than 17.25 pixels gets none.
+    */
+    static juce::Array<LevelLabel> levelScaleLabels (juce::Rectangle<int> viewBounds);
+
+    /** [message thread, and reset()] Hold count handed to the peak holds. */
+    int holdUpdates = kInitialHoldUpdates;
+
+    /** [audio thread raises, message thread decays and draws] Weight of each bin, in 0..1. */
+    std::array<std::atomic<float>, kNumBins> bins;
+
+    /** [message thread, and reset()] Peak-hold state of each bin. */
+    std::array<PeakHoldCell, kNumBins> peakCells{};
+
+private:
+    /** Fills the area under one curve; bin 0 is never drawn with its own value. */
+    template <typename ValueOfBin>
+    void fillCurve (juce::Graphics& g, juce::Rectangle<int> inner, ValueOfBin valueOfBin) const;
+
+    static_assert (std::atomic<float>::is_always_lock_free, "bins must never make the audio thread wait");
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmplitudeHistogram)
+};
