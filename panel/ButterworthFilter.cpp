@@ -1,6 +1,7 @@
 #include "panel/ButterworthFilter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 
 namespace
@@ -33,7 +34,7 @@ void ButterworthFilter<T>::design (T sampleRateHz,
     {
         sectionGain[i] = sectionFeedback1[i] = sectionFeedback2[i] = 0;
 
-        for (int c = 0; c < 2; ++c)
+        for (std::size_t c = 0; c < 2; ++c)
             sectionW0[c][i] = sectionW1[c][i] = sectionW2[c][i] = 0;
     }
 
@@ -73,7 +74,7 @@ void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
     // Both channels go through each section in the same pass.
     for (unsigned int i = 0; i < sectionCount; ++i)
     {
-        for (int c = 0; c < 2; ++c)
+        for (std::size_t c = 0; c < 2; ++c)
         {
             const auto w1 = sectionW1[c][i];
             const auto w2 = sectionW2[c][i];
@@ -87,7 +88,7 @@ void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
 
     if (firstOrderEnabled)
     {
-        for (int c = 0; c < 2; ++c)
+        for (std::size_t c = 0; c < 2; ++c)
         {
             const auto y = (firstOrderX1[c] + x[c]) * firstOrderB + firstOrderA * firstOrderY[c];
             firstOrderX1[c] = x[c];
