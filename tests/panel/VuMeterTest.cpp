@@ -219,19 +219,20 @@ TEST_P (VuMeterDrawsOnlyWhenUsable, FillsItsBoundsOrNothing)
 
     const auto image = render (meter, c.width + 2, c.height + 2);
 
-    // A drawn meter is opaque all over. Only a meter that draws nothing is checked outside its
-    // bounds: the top scale labels may reach a few pixels above a drawn one.
+    // A meter that draws nothing leaves every pixel alone; a drawn one is opaque all over. Outside
+    // a drawn meter only those without room for label boxes (under 4 pixels wide) are checked:
+    // the top scale labels may reach a few pixels above the others.
     for (int y = 0; y < image.getHeight(); ++y)
     {
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto inside = meter.getBounds().contains (x, y);
 
-            if (c.draws && inside)
+            if (inside && c.draws)
             {
                 ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0xff) << x << ", " << y;
             }
-            else if (! c.draws)
+            else if (! c.draws || c.width < 4)
             {
                 ASSERT_EQ (pixel (image, x, y), 0u) << x << ", " << y;
             }
