@@ -1,0 +1,134 @@
+#pragma once
+
+#include "panel/ButterworthFilter.h"
+#include "panel/VuMeter.h"
+#include "views/AmplitudeHistogram.h"
+#include "views/SpectrumView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+/**
+    The meter panel: every measurement of the plug-in, its layout and its drawing.
+
+    Three level meters watch three versions of the input (unfiltered, "Harsh" through a 632 Hz
+    high-pass, "Sub" through a 1 Hz low-pass); one large view shows the spectrum in one of three
+    ranges or the amplitude histogram, chosen by four buttons. The panel belongs to the
+    processor and outlives every editor, which adopts it as a child while open.
+
+    Threads:
+    - [audio thread] measureSample(); tryPrepareFromAudioThread() after a transport jump.
+    - [message thread] buttonClicked(), layoutPanel(), paintPanel(), refresh().
+    - [any thread but the audio thread] prepare(), e.g. from the host's prepare-to-play.
+
+    How the threads are kept apart. A prepare replaces the spectrum's buffers, redesigns the
+    filters and rewrites the meters' constants while the other thread may be using them, so:
+    - intakeLock guards everything measureSample() touches. A prepare off the audio thread holds
+      it; measureSample() only tries it and skips the sample's analysis when it is busy, which
+      happens only while such a prepare runs (a click or a prepare-to-play).
+    - displayLock guards what the refresh and the painting read. The message thread holds it
+      around refresh() and paintPanel(); a prepare off the audio thread holds it too; the audio
+      thread's prepare after a transport jump only tries it and, when it is busy, tells the
+      caller to try again at a later sample.
+    The audio thread therefore never waits. At an unchanged rate and mode its prepare rebuilds
+    nothing, so it allocates nothing either.
+*/
+class Dravlin : public juce::Component, public juce::Button::Listener
+{
+public:
+    /** What the large view shows; also the index of the button that selects it. */
+    enum DisplayMode
+    {
+        spectrum = 0,
+        low = 1,
+        high = 2,
+        amplitude = 3
+    };
+
+    static constexpr int kNumModes = 4;
+    static constexpr int kButtonWidth = 80;
+
+    Dravlin();
+    ~Dravlin() override;
+
+    /**
+        [any thread but the audio thread] Sets the panel up for a sample rate and the current mode:
+        redesigns the filters (their running state kept), gives the meters their constants (their
+        readings kept), empties the histogram and sets the spectrum up afresh.
+    */
+    void prepare (float sampleRate);
+
+    /**
+        [audio thread] The same as prepare(), unless the message thread is refreshing or painting;
+        then nothing happens and the result is false.
+    */
+    bool tryPrepareFromAudioThread (float sampleRate);
+
+    /** [audio thread] Measures one stereo sample along the three paths and feeds the mode's view. */
+    void measureSample (float left, float right) noexcept;
+
+    /** [message thread] Draws the labels, the three meters and the mode's large view. */
+    void paintPanel (juce::Graphics& g);
+
+    /** [message thread] Takes the rectangle as the panel's bounds and places its parts. */
+    void layoutPanel (juce::Rectangle<int> bounds);
+
+    /**
+        [message thread] One display refresh: the meters take their accumulators, the spectrum
+        analyses a block the audio thread has handed over, the histogram holds and decays.
+    */
+    void refresh();
+
+    /** [message thread] A mode button was clicked: select its mode and prepare afresh. */
+    void buttonClicked (juce::Button* button) override;
+
+    /** The FFT order for a sample rate and mode, and the range asked of the spectrum. */
+    struct SpectrumSetup
+    {
+        float lowHz, highHz;
+        int order;
+    };
+    static SpectrumSetup spectrumSetupFor (float sampleRate, int mode) noexcept;
+
+    /** The boxes of the "Harsh" and "Sub" labels at the last layout. */
+    juce::Rectangle<int> harshLabelBox() const noexcept;
+    juce::Rectangle<int> subLabelBox() const noexcept;
+
+    // ---------------------------------------------------------------------------------------------
+    float labelHeight = 10.25f; // the labels' font is 2.5 higher
+    float margin = 5.0f;
+    float panelWidth = 0.0f;
+    float contentHeight = 0.0f; // also the top edge of the button row
+    float halfContentHeight = 0.0f;
+    float meterWidth = 0.0f;
+    float buttonRowHeight = 20.0f;
+
+    /** Written by the message thread (a click), read by the audio thread for every sample. */
+    std::atomic<int> displayMode{ spectrum };
+    /** The rate of the last prepare, in whole hertz; read by the audio thread for every sample. */
+    std::atomic<int> sampleRateHz{ 96000 };
+
+    ButterworthFilter<float> harshHighPass;
+    ButterworthFilter<float> harshLowPass; // applied only from 64000 Hz on
+    ButterworthFilter<double> subLowPass;
+
+    VuMeter mainMeter;
+    VuMeter harshMeter;
+    VuMeter subMeter;
+
+    SpectrumView spectrumView;
+    AmplitudeHistogram amplitudeHistogram;
+
+    std::array<juce::TextButton, kNumModes> modeButtons;
+
+private:
+    /** The work of a prepare; the caller holds what keeps the other thread away. */
+    void prepareLocked (float sampleRate);
+
+    juce::SpinLock intakeLock;
+    juce::SpinLock displayLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dravlin)
+};

@@ -1,0 +1,105 @@
+#include "processor/QuorlixDravlinAudioProcessor.h"
+
+#include "editor/QuorlixDravlinAudioProcessorEditor.h"
+
+#include <cmath>
+
+QuorlixDravlinAudioProcessor::QuorlixDravlinAudioProcessor()
+    : AudioProcessorQuorlix (BusesProperties()
+                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+}
+
+QuorlixDravlinAudioProcessor::~QuorlixDravlinAudioProcessor() = default;
+
+const juce::String QuorlixDravlinAudioProcessor::getName() const { return "Quorlix Dravlin"; }
+
+float QuorlixDravlinAudioProcessor::acceptSampleRate() noexcept
+{
+    const auto rate = getSampleRate();
+
+    // Written as two comparisons that a NaN fails.
+    if (rate > kLowestRateExclusive && rate < kHighestRateExclusive)
+        lastValidSampleRate = rate;
+
+    return (float) lastValidSampleRate;
+}
+
+void QuorlixDravlinAudioProcessor::prepareToPlay (double, int)
+{
+    // JUCE's wrappers set the rate just before; the arguments say the same.
+    meterPanel.prepare (acceptSampleRate());
+}
+
+void QuorlixDravlinAudioProcessor::releaseResources() {}
+
+double QuorlixDravlinAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QuorlixDravlinAudioProcessor::acceptsMidi() const { return false; }
+bool QuorlixDravlinAudioProcessor::producesMidi() const { return false; }
+bool QuorlixDravlinAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* QuorlixDravlinAudioProcessor::createEditor()
+{
+    return new QuorlixDravlinAudioProcessorEditor (*this);
+}
+
+bool QuorlixDravlinAudioProcessor::hasEditor() const { return true; }
+int QuorlixDravlinAudioProcessor::getNumPrograms() { return 1; }
+int QuorlixDravlinAudioProcessor::getCurrentProgram() { return 0; }
+void QuorlixDravlinAudioProcessor::setCurrentProgram (int) {}
+const juce::String QuorlixDravlinAudioProcessor::getProgramName (int) { return {}; }
+void QuorlixDravlinAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+// Nothing is stored with the host's project: a reloaded project starts with a fresh panel.
+void QuorlixDravlinAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void QuorlixDravlinAudioProcessor::setStateInformation (const void*, int) {}
+
+bool QuorlixDravlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void QuorlixDravlinAudioProcessor::periodicUpdate() {}
+
+StereoSample QuorlixDravlinAudioProcessor::processStereoSample (StereoSample input)
+{
+    if (editorOpen.load (std::memory_order_relaxed))
+        analysisCountdown = kAnalysisRunOnSamples;
+    else if (analysisCountdown <= 0)
+        return input;
+    else
+        --analysisCountdown;
+
+    // Asked per sample; the host reports one position per block, so a jump shows at a block's start.
+    double timeSeconds = 0.0;
+    bool playingOrRecording = false;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            timeSeconds = position->getTimeInSeconds().orFallback (0.0);
+            playingOrRecording = position->getIsPlaying() || position->getIsRecording();
+        }
+    }
+
+    if (std::abs (timeSeconds - lastHostTimeSeconds) > kJumpSeconds)
+        positionJumped = true;
+
+    lastHostTimeSeconds = timeSeconds;
+
+    // When the message thread is drawing, the restart waits for a later sample.
+    if (positionJumped && playingOrRecording && meterPanel.tryPrepareFromAudioThread (acceptSampleRate()))
+        positionJumped = false;
+
+    meterPanel.measureSample (input.left, input.right);
+    return input;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new QuorlixDravlinAudioProcessor(); }
