@@ -150,6 +150,33 @@ TEST (SpectrumViewIntake, PushSampleAllocatesNothing)
     EXPECT_EQ (allocations.count(), 0u);
 }
 
+/** Every FFT order the panel uses. */
+class SpectrumViewUpdateAllocation : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (SpectrumViewUpdateAllocation, UpdateAllocatesNothing)
+{
+    const auto order = GetParam();
+
+#if ! JUCE_DSP_USE_STATIC_FFTW
+    if (order >= 15)
+        GTEST_SKIP() << "JUCE's own FFT takes its scratch space from the heap from 32768 points on";
+#endif
+
+    SpectrumView view;
+    view.prepare (48000.0f, 20.0f, 20000.0f, order);
+
+    for (int i = 0; i <= view.fftSize / 2; ++i)
+        view.pushSample (std::sin ((float) i * 0.01f));
+
+    const AllocationCounter allocations;
+    view.update();
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Spectrum, SpectrumViewUpdateAllocation, ::testing::Range (10, 19));
+
 //==============================================================================================
 struct PrepareCase
 {
