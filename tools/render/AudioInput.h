@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+/**
+    The audio the renderer plays: a file read through JUCE's audio formats, or a buffer held in
+    memory (the built-in demo). Mono stays mono; of more channels only the first two are read.
+
+    Threads: [one thread] everything.
+*/
+class AudioInput
+{
+public:
+    /** Plays a buffer of one or two channels at the given rate. */
+    AudioInput (juce::AudioBuffer<float> buffer, double sampleRate, juce::String name);
+
+    /**
+        Opens a file, or returns nullptr and sets error to one sentence saying why not: missing,
+        a folder, unreadable, not in a format this program reads, no audio in it, or a sample
+        rate the plug-in does not take.
+    */
+    static std::unique_ptr<AudioInput> open (const juce::File& file, juce::String& error);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    juce::int64 getLengthInSamples() const noexcept { return lengthInSamples; }
+
+    /** The channels played: 1 or 2. */
+    int getNumChannels() const noexcept { return numChannels; }
+
+    /** The channels the source has; more than getNumChannels() when some are left out. */
+    int getNumSourceChannels() const noexcept { return numSourceChannels; }
+
+    const juce::String& getName() const noexcept { return name; }
+
+    /**
+        Reads numSamples from startSample into the first numSamples of buffer, which must have
+        getNumChannels() channels. Returns false when the source fails to deliver them.
+    */
+    bool read (juce::AudioBuffer<float>& buffer, juce::int64 startSample, int numSamples);
+
+private:
+    AudioInput (std::unique_ptr<juce::AudioFormatReader> reader, juce::String name);
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> memory;
+    double sampleRate = 0.0;
+    juce::int64 lengthInSamples = 0;
+    int numChannels = 0;
+    int numSourceChannels = 0;
+    juce::String name;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioInput)
+};

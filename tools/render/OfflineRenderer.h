@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AudioInput.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+/**
+    Plays an input through a fresh QuorlixDravlinAudioProcessor with its editor open, the way a
+    host would, and paints the editor off-screen: no window and no display are needed.
+
+    The processor runs at the input's own rate, in blocks of at most kBlockSize samples, with a
+    play head playing from 0. The editor is refreshed through its own refresh once per 1/60 s of
+    audio, with the audio position as its clock, so a render is the same on every run and as
+    fast as the machine allows. Blocks end where a refresh falls, so every refresh sees exactly
+    the audio of its own 1/60 s.
+
+    Threads: [message thread] everything; the processor's audio-thread side runs on it too,
+    in turn with the refreshes.
+*/
+class OfflineRenderer
+{
+public:
+    /** The block size the processor is prepared with, as a host's audio buffer. */
+    static constexpr int kBlockSize = 512;
+    static constexpr int kRefreshesPerSecond = 60;
+
+    /** Called now and then with the part of the input played so far, from 0 to 1. */
+    using Progress = std::function<void (double)>;
+
+    /** The picture and what went wrong, if anything. */
+    struct Result
+    {
+        juce::Image image;
+        juce::String error;
+    };
+
+    /**
+        Renders the input into a picture of the editor at the given size, limited to what the
+        editor accepts (its own size limits), in the mode (a Dravlin::DisplayMode) whose button is
+        clicked before the audio starts.
+    */
+    static Result render (AudioInput& input, int mode, juce::Rectangle<int> size, const Progress& progress);
+};
