@@ -1,4 +1,5 @@
 #include "views/AmplitudeHistogram.h"
+#include "views/FontFallback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,7 +139,7 @@ void AmplitudeHistogram::fillCurve (juce::Graphics& g,
 
 void AmplitudeHistogram::drawLevelScale (juce::Graphics& g)
 {
-    g.setFont (juce::Font ("Arial", kLabelFontHeight, juce::Font::bold));
+    g.setFont (FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold));
 
     for (const auto& label : levelScaleLabels (getBounds()))
     {

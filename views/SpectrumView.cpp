@@ -1,4 +1,5 @@
 #include "views/SpectrumView.h"
+#include "views/FontFallback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,17 +68,31 @@ void SpectrumView::prepare (float sampleRateHz, float lowFrequencyHz, float high
     if (! (sampleRate >= kMinimumRateHz))
         sampleRate = kFallbackRateHz;
 
-    releaseBuffers();
+    const auto newOrder = juce::jlimit (kMinimumOrder, kMaximumOrder, order);
 
-    fftOrder = juce::jlimit (kMinimumOrder, kMaximumOrder, order);
-    fftSize = 1 << fftOrder;
+    if (prepared && fft != nullptr && newOrder == fftOrder)
+    {
+        // Same size: the buffers, FFT and window it would build are the ones it has, so zero
+        // them instead. A restart after a transport jump runs on the audio thread, where
+        // building them would allocate.
+        prepared = false;
+        juce::FloatVectorOperations::clear (sampleBuffer.get(), fftSize);
+        juce::FloatVectorOperations::clear (workArea.get(), fftSize * 2);
+    }
+    else
+    {
+        releaseBuffers();
 
-    sampleBuffer.calloc ((size_t) fftSize);
-    workArea.calloc ((size_t) fftSize * 2);
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
-    window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
-                                                                    juce::dsp::WindowingFunction<float>::hann,
-                                                                    true);
+        fftOrder = newOrder;
+        fftSize = 1 << fftOrder;
+
+        sampleBuffer.calloc ((size_t) fftSize);
+        workArea.calloc ((size_t) fftSize * 2);
+        fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+        window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
+                                                                        juce::dsp::WindowingFunction<float>::hann,
+                                                                        true);
+    }
 
     prepared = true;
 
@@ -272,7 +287,7 @@ void SpectrumView::draw (juce::Graphics& g)
 void SpectrumView::drawFrequencyScale (juce::Graphics& g)
 {
     // JUCE 7 has no FontOptions; this is the same typeface, height and style.
-    g.setFont (juce::Font ("Arial", kLabelFontHeight, juce::Font::bold));
+    g.setFont (FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold));
 
     const auto bottom = (float) getBottom();
     const auto tickTop = bottom - kTickTopAboveBottom;

@@ -1,4 +1,5 @@
 #include "panel/Dravlin.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -247,5 +248,38 @@ TEST (MeasureSample, OppositeChannelsGiveASilentMonoSampleButFullPeaks)
     EXPECT_GT (panel.amplitudeHistogram.bins[0].load(), 0.0f); // bin 0: silence
     EXPECT_EQ (panel.mainMeter.peakSinceUpdate[0].load(), 1.0f);
     EXPECT_EQ (panel.mainMeter.peakSinceUpdate[1].load(), 1.0f);
+}
+TEST (PanelPrepare, ARestartOnTheAudioThreadAtTheSameRateAndModeAllocatesNothing)
+{
+    Dravlin panel;
+    panel.prepare (48000.0f);
+
+    for (size_t mode = 0; mode < (size_t) Dravlin::kNumModes; ++mode)
+    {
+        panel.buttonClicked (&panel.modeButtons[mode]);
+        panel.measureSample (0.5f, 0.5f);
+
+        const AllocationCounter allocations;
+        EXPECT_TRUE (panel.tryPrepareFromAudioThread (48000.0f));
+        EXPECT_EQ (allocations.count(), 0u) << "mode " << mode;
+        EXPECT_TRUE (panel.spectrumView.prepared);
+    }
+}
+
+TEST (MeasureSample, AllocatesNothingInAnyMode)
+{
+    Dravlin panel;
+    panel.prepare (48000.0f);
+
+    for (size_t mode = 0; mode < (size_t) Dravlin::kNumModes; ++mode)
+    {
+        panel.buttonClicked (&panel.modeButtons[mode]);
+        const AllocationCounter allocations;
+
+        for (int i = 0; i < 70000; ++i) // past a block hand-over in every mode
+            panel.measureSample (0.5f, -0.25f);
+
+        EXPECT_EQ (allocations.count(), 0u) << "mode " << mode;
+    }
 }
 } // namespace
