@@ -52,7 +52,10 @@ OfflineRenderer::Result
     auto* editor = dynamic_cast<QuorlixDravlinAudioProcessorEditor*> (editorOwner.get());
 
     if (editor == nullptr)
-        return { {}, "the processor made no editor" };
+    {
+        processor.editorBeingDeleted (editorOwner.get());
+        return { {}, "the processor made no editor of its own kind" };
+    }
 
     // The editor's own limits; setSize() alone would not apply them.
     if (auto* constrainer = editor->getConstrainer())
