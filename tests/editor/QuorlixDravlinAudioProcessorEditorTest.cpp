@@ -1,0 +1,313 @@
+#include "editor/QuorlixDravlinAudioProcessorEditor.h"
+#include "processor/QuorlixDravlinAudioProcessor.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace juce
+{
+// One step of JUCE's message loop on Linux, what runDispatchLoopUntil() is made of. This build has
+// modal loops off, which takes runDispatchLoopUntil() away, so the tests step the loop themselves.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** The fields of Xlib's XErrorEvent. Its header cannot be included here: its macros clash with C++ code. */
+struct XErrorEventFields
+{
+    int type;
+    void* display;
+    unsigned long resourceId;
+    unsigned long serial;
+    unsigned char errorCode, requestCode, minorCode;
+};
+
+using XErrorHandler = int (*) (void*, XErrorEventFields*);
+XErrorHandler previousXErrorHandler = nullptr;
+
+int ignoreBadAtom (void* display, XErrorEventFields* event)
+{
+    constexpr unsigned char kBadAtom = 5;
+
+    if (event->errorCode == kBadAtom)
+        return 0;
+
+    return previousXErrorHandler != nullptr ? previousXErrorHandler (display, event) : 0;
+}
+
+/**
+    What a host does for its plug-in windows: an X error handler that does not end the process.
+
+    JUCE 7.0.5 reads and writes some window-manager properties of its windows (WM_PROTOCOLS,
+    WM_STATE) under atoms that it only looks up, never creates. A window manager creates them; a
+    bare Xvfb has none, so the request names atom 0 and fails with BadAtom, which Xlib's default
+    handler answers by ending the process. JUCE installs its own handler only in stand-alone
+    applications, and hosts install theirs; so does this test program, for BadAtom alone.
+*/
+class TolerateMissingWindowManager : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // The same library JUCE loads, opened the way JUCE opens it, so the handler is the one Xlib
+        // calls for JUCE's requests.
+        if (! x11.open ("libX11.so.6"))
+            return;
+
+        using SetErrorHandler = XErrorHandler (*) (XErrorHandler);
+
+        if (const auto setErrorHandler =
+                reinterpret_cast<SetErrorHandler> (x11.getFunction ("XSetErrorHandler")))
+            previousXErrorHandler = setErrorHandler (ignoreBadAtom);
+    }
+
+private:
+    juce::DynamicLibrary x11;
+};
+
+[[maybe_unused]] auto* const tolerateMissingWindowManager =
+    ::testing::AddGlobalTestEnvironment (new TolerateMissingWindowManager);
+
+using Editor = QuorlixDravlinAudioProcessorEditor;
+
+Editor& openEditor (TestHost& host)
+{
+    host.openEditor();
+    auto* editor = dynamic_cast<Editor*> (host.editor());
+    EXPECT_NE (editor, nullptr);
+    return *editor;
+}
+
+/** Puts the editor in a window of its own on the (virtual) display, as a host's wrapper does. */
+void showInWindow (Editor& editor)
+{
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+}
+
+/**
+    Runs the message loop until the condition holds. The bound on rounds only turns a refresh that
+    never comes into a failure instead of a hang; at 2 ms a round it is more than ten seconds.
+*/
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    for (int round = 0; round < 5000; ++round)
+    {
+        if (condition())
+            return true;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return condition();
+}
+
+std::atomic<float>& mainPeakSinceUpdate (QuorlixDravlinAudioProcessor& p)
+{
+    return p.meterPanel.mainMeter.peakSinceUpdate[0];
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int different = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            different += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return different;
+}
+
+juce::Image snapshot (Editor& editor)
+{
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+TEST (EditorWindow, OpensAt700x450AdoptsThePanelAndGivesItBackOnClose)
+{
+    TestHost host;
+    auto& panel = host.processor.meterPanel;
+    EXPECT_FALSE (host.processor.editorOpen.load());
+    EXPECT_EQ (panel.getParentComponent(), nullptr);
+
+    auto& editor = openEditor (host);
+    showInWindow (editor);
+    ASSERT_NE (editor.getPeer(), nullptr);
+
+    EXPECT_EQ (editor.getWidth(), 700);
+    EXPECT_EQ (editor.getHeight(), 450);
+    EXPECT_TRUE (host.processor.editorOpen.load());
+    EXPECT_EQ (panel.getParentComponent(), &editor);
+    EXPECT_TRUE (panel.isShowing());
+    EXPECT_EQ (panel.getBounds(), editor.getLocalBounds());
+
+    // The corner resizer sits at the bottom right, over the panel.
+    EXPECT_TRUE (editor.isResizable());
+    ASSERT_NE (editor.resizableCorner, nullptr);
+    EXPECT_TRUE (editor.resizableCorner->isVisible());
+    EXPECT_EQ (editor.resizableCorner->getBounds().getBottomRight(), juce::Point<int> (700, 450));
+
+    host.closeEditor();
+    EXPECT_FALSE (host.processor.editorOpen.load());
+    EXPECT_EQ (panel.getParentComponent(), nullptr);
+    // The panel lives on: it must not be left drawing through the editor's destroyed look and feel.
+    EXPECT_EQ (&panel.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+}
+
+// ---------------------------------------------------------------------------------------------
+struct SizeCase
+{
+    const char* name;
+    int requestedWidth, requestedHeight;
+    int expectedWidth, expectedHeight;
+};
+
+void PrintTo (const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorResizeLimits : public ::testing::TestWithParam<SizeCase>
+{
+};
+
+// A host or the corner resizer resizes through the editor's constrainer.
+TEST_P (EditorResizeLimits, KeepsTo300x200Through8192x8192InAnyProportionAndLaysThePanelOut)
+{
+    const auto c = GetParam();
+    TestHost host;
+    auto& editor = openEditor (host);
+    showInWindow (editor);
+
+    editor.setBoundsConstrained ({ editor.getX(), editor.getY(), c.requestedWidth, c.requestedHeight });
+
+    EXPECT_EQ (editor.getWidth(), c.expectedWidth);
+    EXPECT_EQ (editor.getHeight(), c.expectedHeight);
+    EXPECT_EQ (host.processor.meterPanel.getBounds(), editor.getLocalBounds());
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes,
+                          EditorResizeLimits,
+                          ::testing::Values (SizeCase{ "tiny", 10, 10, 300, 200 },
+                                             SizeCase{ "smallest", 300, 200, 300, 200 },
+                                             SizeCase{ "oneNarrowerThanSmallest", 299, 450, 300, 450 },
+                                             SizeCase{ "oneLowerThanSmallest", 700, 199, 700, 200 },
+                                             SizeCase{ "fullHd", 1920, 1080, 1920, 1080 },
+                                             SizeCase{ "tallAndNarrow", 300, 8192, 300, 8192 },
+                                             SizeCase{ "wideAndLow", 8192, 200, 8192, 200 },
+                                             SizeCase{ "largest", 8192, 8192, 8192, 8192 },
+                                             SizeCase{ "beyondLargest", 8193, 20000, 8192, 8192 }),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+struct ClockCase
+{
+    const char* name;
+    juce::int64 periodNanos; // between two vertical blanks
+    const char* refreshes;   // one character per blank: '1' refreshed, '0' skipped
+};
+
+void PrintTo (const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorRefreshClock : public ::testing::TestWithParam<ClockCase>
+{
+};
+
+// The refresh runs at most once per 13 ms, measured from the last refresh that ran. A refresh
+// shows itself by the meters taking the peak gathered since the previous one.
+TEST_P (EditorRefreshClock, RefreshesAtMostOncePer13Milliseconds)
+{
+    const auto c = GetParam();
+    TestHost host;
+    auto& editor = openEditor (host);
+    auto& peak = mainPeakSinceUpdate (host.processor);
+
+    const juce::int64 start = 1000000000;
+    const auto blanks = (int) std::string (c.refreshes).size();
+    std::string returned, taken;
+
+    for (int i = 0; i < blanks; ++i)
+    {
+        peak.store (0.5f);
+        returned += editor.refreshDisplays (start + i * c.periodNanos) ? '1' : '0';
+        taken += peak.load() == 0.0f ? '1' : '0';
+    }
+
+    EXPECT_EQ (returned, c.refreshes);
+    EXPECT_EQ (taken, c.refreshes);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Displays,
+    EditorRefreshClock,
+    ::testing::Values (ClockCase{ "sixtyHz", 16666667, "11111111" },
+                       ClockCase{ "seventyFiveHz", 13333333, "11111111" },
+                       ClockCase{ "exactly13Milliseconds", 13000000, "11111111" },
+                       ClockCase{ "oneNanosecondUnder13Milliseconds", 12999999, "10101010" },
+                       ClockCase{ "oneHundredTwentyHz", 8333333, "10101010" },
+                       ClockCase{ "oneHundredFortyFourHz", 6944444, "10101010" },
+                       ClockCase{ "twoHundredFortyHz", 4166667, "100010001" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// On the display the refresh is driven by the window's vertical blank, from the message loop.
+TEST (EditorWindow, RefreshesArriveWhileTheMessageLoopRuns)
+{
+    TestHost host;
+    auto& editor = openEditor (host);
+    showInWindow (editor);
+    auto& peak = mainPeakSinceUpdate (host.processor);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        host.run (512, 0.5f, 0.5f);
+        ASSERT_EQ (peak.load(), 0.5f) << "round " << round;
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return peak.load() == 0.0f; })) << "round " << round;
+        EXPECT_GT (host.processor.meterPanel.mainMeter.fallingPeak[0], 0.0f);
+    }
+}
+
+// The measurements live in the processor: a new editor shows them exactly as the old one did.
+TEST (EditorWindow, AReopenedEditorShowsTheSamePanelState)
+{
+    TestHost host;
+    auto& panel = host.processor.meterPanel;
+    juce::int64 now = 1000000000;
+
+    {
+        auto& editor = openEditor (host);
+        panel.buttonClicked (&panel.modeButtons[Dravlin::amplitude]);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            host.run (2400, 0.5f, -0.25f);
+            host.run (2400, 0.1f, 0.9f);
+            editor.refreshDisplays (now += 20000000);
+        }
+    }
+
+    const auto before = snapshot (dynamic_cast<Editor&> (*host.editor()));
+    host.closeEditor();
+    ASSERT_EQ (panel.getParentComponent(), nullptr);
+
+    auto& reopened = openEditor (host);
+    EXPECT_EQ (panel.getParentComponent(), &reopened);
+    EXPECT_EQ (panel.displayMode.load(), (int) Dravlin::amplitude);
+    EXPECT_EQ (countDifferentPixels (snapshot (reopened), before), 0);
+
+    // The state shown is the measurements, not just the frame: a fresh processor in the same
+    // mode looks different.
+    TestHost fresh;
+    auto& freshPanel = fresh.processor.meterPanel;
+    auto& freshEditor = openEditor (fresh);
+    freshPanel.buttonClicked (&freshPanel.modeButtons[Dravlin::amplitude]);
+    EXPECT_GT (countDifferentPixels (snapshot (freshEditor), before), 0);
+}
+} // namespace
