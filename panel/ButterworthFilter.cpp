@@ -1,8 +1,8 @@
 #include "panel/ButterworthFilter.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -64,41 +64,6 @@ void ButterworthFilter<T>::design (T sampleRateHz,
         firstOrderB = (T) (g * omega);
         firstOrderA = (T) ((2.0 * fs - omega) * g);
     }
-}
-
-template <typename T>
-void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
-{
-    T x[2] = { left, right };
-
-    // Both channels go through each section in the same pass.
-    for (unsigned int i = 0; i < sectionCount; ++i)
-    {
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            const auto w1 = sectionW1[c][i];
-            const auto w2 = sectionW2[c][i];
-            const auto w0 = sectionFeedback2[i] * w2 + sectionFeedback1[i] * w1 + x[c];
-            sectionW0[c][i] = w0;
-            x[c] = (w1 * tapSign + w0 + w2) * sectionGain[i];
-            sectionW2[c][i] = w1;
-            sectionW1[c][i] = w0;
-        }
-    }
-
-    if (firstOrderEnabled)
-    {
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            const auto y = (firstOrderX1[c] + x[c]) * firstOrderB + firstOrderA * firstOrderY[c];
-            firstOrderX1[c] = x[c];
-            firstOrderY[c] = y;
-            x[c] = highPass ? x[c] - y : y;
-        }
-    }
-
-    left = x[0];
-    right = x[1];
 }
 
 template class ButterworthFilter<float>;

@@ -115,14 +115,41 @@ void Dravlin::prepareLocked (float sampleRate)
     spectrumView.prepare (sampleRate, setup.lowHz, setup.highHz, setup.order);
 }
 
+Dravlin::IntakeScope::IntakeScope (Dravlin& panelToHold) noexcept
+    : panel (panelToHold)
+{
+    jassert (panel.blockIntake == BlockIntake::none);
+    panel.blockIntake = panel.intakeLock.tryEnter() ? BlockIntake::held : BlockIntake::busy;
+}
+
+Dravlin::IntakeScope::~IntakeScope()
+{
+    if (panel.blockIntake == BlockIntake::held)
+        panel.intakeLock.exit();
+
+    panel.blockIntake = BlockIntake::none;
+}
+
 void Dravlin::measureSample (float left, float right) noexcept
 {
-    const juce::SpinLock::ScopedTryLockType intake (intakeLock);
+    if (blockIntake == BlockIntake::held)
+    {
+        analyseSample (left, right);
+        return;
+    }
 
     // Busy only while a prepare off the audio thread rebuilds what this sample would use.
-    if (! intake.isLocked())
+    if (blockIntake == BlockIntake::busy)
         return;
 
+    const juce::SpinLock::ScopedTryLockType intake (intakeLock);
+
+    if (intake.isLocked())
+        analyseSample (left, right);
+}
+
+void Dravlin::analyseSample (float left, float right) noexcept
+{
     double subLeft = left, subRight = right;
     subLowPass.processStereo (subLeft, subRight);
     subMeter.accumulate ((float) subLeft, (float) subRight);

@@ -26,8 +26,9 @@
     How the threads are kept apart. A prepare replaces the spectrum's buffers, redesigns the
     filters and rewrites the meters' constants while the other thread may be using them, so:
     - intakeLock guards everything measureSample() touches. A prepare off the audio thread holds
-      it; measureSample() only tries it and skips the sample's analysis when it is busy, which
-      happens only while such a prepare runs (a click or a prepare-to-play).
+      it; the audio thread only tries it, once per block through IntakeScope (or per sample
+      without one), and skips the analysis while it is busy, which happens only while such a
+      prepare runs (a click or a prepare-to-play).
     - displayLock guards what the refresh and the painting read. The message thread holds it
       around refresh() and paintPanel(); a prepare off the audio thread holds it too; the audio
       thread's prepare after a transport jump only tries it and, when it is busy, tells the
@@ -66,8 +67,26 @@ public:
     */
     bool tryPrepareFromAudioThread (float sampleRate);
 
-    /** [audio thread] Measures one stereo sample along the three paths and feeds the mode's view. */
+    /**
+        [audio thread] Measures one stereo sample along the three paths and feeds the mode's view.
+        Skips the sample while a prepare on another thread holds the intake.
+    */
     void measureSample (float left, float right) noexcept;
+
+    /**
+        [audio thread] Holds the intake for a block of samples, so that measureSample() need not
+        try it for every sample. If a prepare holds it, the block's samples are not analysed.
+    */
+    class IntakeScope
+    {
+    public:
+        explicit IntakeScope (Dravlin& panelToHold) noexcept;
+        ~IntakeScope();
+
+    private:
+        Dravlin& panel;
+        JUCE_DECLARE_NON_COPYABLE (IntakeScope)
+    };
 
     /** [message thread] Draws the labels, the three meters and the mode's large view. */
     void paintPanel (juce::Graphics& g);
@@ -127,8 +146,20 @@ private:
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);
 
+    /** The work of measureSample(); the caller holds the intake. */
+    void analyseSample (float left, float right) noexcept;
+
     juce::SpinLock intakeLock;
     juce::SpinLock displayLock;
+
+    /** [audio thread] Whether an IntakeScope is open, and whether it got the intake. */
+    enum class BlockIntake
+    {
+        none,
+        held,
+        busy
+    };
+    BlockIntake blockIntake = BlockIntake::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dravlin)
 };

@@ -79,27 +79,6 @@ VuMeter::VuMeter() = default;
 
 VuMeter::~VuMeter() = default;
 
-void VuMeter::accumulate (float left, float right) noexcept
-{
-    const auto k = averagingCoefficient;
-    const auto r = averagingRetention;
-
-    const auto raise = [] (std::atomic<float>& peak, float x) noexcept
-    {
-        const auto magnitude = std::abs (x);
-        const auto previous = peak.load (std::memory_order_relaxed);
-        peak.store (magnitude > previous ? magnitude : previous, std::memory_order_relaxed);
-    };
-
-    raise (peakSinceUpdate[0], left);
-    raise (peakSinceUpdate[1], right);
-
-    meanSquare[0].store (left * left * k + r * meanSquare[0].load (std::memory_order_relaxed),
-                         std::memory_order_relaxed);
-    meanSquare[1].store (right * right * k + r * meanSquare[1].load (std::memory_order_relaxed),
-                         std::memory_order_relaxed);
-}
-
 void VuMeter::update() noexcept
 {
     const auto e = displayExponent;

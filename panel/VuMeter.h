@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -114,3 +115,25 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };
+
+// In the header so that the per-sample caller can inline it.
+inline void VuMeter::accumulate (float left, float right) noexcept
+{
+    const auto k = averagingCoefficient;
+    const auto r = averagingRetention;
+
+    const auto raise = [] (std::atomic<float>& peak, float x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+        const auto previous = peak.load (std::memory_order_relaxed);
+        peak.store (magnitude > previous ? magnitude : previous, std::memory_order_relaxed);
+    };
+
+    raise (peakSinceUpdate[0], left);
+    raise (peakSinceUpdate[1], right);
+
+    meanSquare[0].store (left * left * k + r * meanSquare[0].load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+    meanSquare[1].store (right * right * k + r * meanSquare[1].load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+}

@@ -65,6 +65,14 @@ bool QuorlixDravlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& la
     return layouts.getMainInputChannelSet() == output;
 }
 
+void QuorlixDravlinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+                                                 juce::MidiBuffer& midiMessages)
+{
+    // One try of the intake per block rather than per sample: the per-sample path stays lean.
+    const Dravlin::IntakeScope intake (meterPanel);
+    AudioProcessorQuorlix::processBlock (buffer, midiMessages);
+}
+
 void QuorlixDravlinAudioProcessor::periodicUpdate() {}
 
 StereoSample QuorlixDravlinAudioProcessor::processStereoSample (StereoSample input)

@@ -51,6 +51,10 @@ public:
     /** Mono to mono or stereo to stereo, nothing else. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** [audio thread] The frame's block, with the panel's intake held for the whole block. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using AudioProcessorQuorlix::processBlock;
+
     void periodicUpdate() override;
     StereoSample processStereoSample (StereoSample input) override;
 

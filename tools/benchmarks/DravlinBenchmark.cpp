@@ -28,6 +28,9 @@ void BM_DravlinMeasureSample (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // As the processor does: the intake is taken once per block.
+        const Dravlin::IntakeScope intake (panel);
+
         for (size_t i = 0; i < (size_t) kBlock; ++i)
             panel.measureSample (left[i], right[i]);
 
