@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace
@@ -27,13 +28,32 @@ TEST (DravlinThreads, AudioAndMessageThreadsNeverOverlapAPrepare)
     std::thread audio (
         [&]
         {
-            for (int i = 0; i < kAudioSamples; ++i)
-            {
-                const auto x = 0.5f * (float) std::sin (0.05 * i);
-                panel.measureSample (x, -0.25f * x);
+            constexpr int kBlock = 256;
+            auto restartPending = false;
 
-                if (i % 50000 == 0 && panel.tryPrepareFromAudioThread (48000.0f))
-                    ++audioPrepares;
+            for (int start = 0; start < kAudioSamples; start += kBlock)
+            {
+                // Half the blocks hold the intake for the whole block, as the processor does;
+                // the rest try it for every sample.
+                std::optional<Dravlin::IntakeScope> intake;
+
+                if ((start / kBlock) % 2 == 0)
+                    intake.emplace (panel);
+
+                for (int i = start; i < start + kBlock; ++i)
+                {
+                    const auto x = 0.5f * (float) std::sin (0.05 * i);
+                    panel.measureSample (x, -0.25f * x);
+
+                    // A restart that finds the display busy stays pending, as after a transport jump.
+                    restartPending = restartPending || i % 50000 == 0;
+
+                    if (restartPending && panel.tryPrepareFromAudioThread (48000.0f))
+                    {
+                        restartPending = false;
+                        ++audioPrepares;
+                    }
+                }
             }
 
             audioDone = true;
@@ -52,6 +72,8 @@ TEST (DravlinThreads, AudioAndMessageThreadsNeverOverlapAPrepare)
 
         if (++round % 5 == 0)
             panel.buttonClicked (&panel.modeButtons[(size_t) ((round / 5) % Dravlin::kNumModes)]);
+
+        std::this_thread::yield();
 
         if (round % 23 == 0)
             panel.prepare (round % 2 == 0 ? 44100.0f : 48000.0f);
