@@ -52,10 +52,10 @@ public:
     */
     static float clampSample (float sample, float lowerBound, float upperBound) noexcept
     {
-        if (sample >= lowerBound)
-            return sample < upperBound ? sample : upperBound;
-
-        return lowerBound;
+        // Written so that a NaN fails the first comparison, and in the operand order of the
+        // processor's max and min instructions, so the per-sample loop carries no branch.
+        const auto raised = lowerBound < sample ? sample : lowerBound;
+        return upperBound < raised ? upperBound : raised;
     }
 
 protected:
