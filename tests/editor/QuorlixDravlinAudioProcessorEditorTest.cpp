@@ -1,5 +1,6 @@
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
+#include "support/CaseName.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P (Sizes,
                                              SizeCase{ "wideAndLow", 8192, 200, 8192, 200 },
                                              SizeCase{ "largest", 8192, 8192, 8192, 8192 },
                                              SizeCase{ "beyondLargest", 8193, 20000, 8192, 8192 }),
-                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+                          CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 struct ClockCase
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ClockCase{ "oneHundredTwentyHz", 8333333, "10101010" },
                        ClockCase{ "oneHundredFortyFourHz", 6944444, "10101010" },
                        ClockCase{ "twoHundredFortyHz", 4166667, "100010001" }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // On the display the refresh is driven by the window's vertical blank, from the message loop.

@@ -1,4 +1,5 @@
 #include "editor/QuorlixLookAndFeel.h"
+#include "support/CaseName.h"
 #include "views/FontFallback.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P (
         FaceCase{ "downFaceTopLeft", true, 1, 1, QuorlixLookAndFeel::kFaceColour },
         FaceCase{ "downFaceBottomRight", true, 98, 28, QuorlixLookAndFeel::kFaceColour },
         FaceCase{ "downShadowBottomRight", true, 99, 29, QuorlixLookAndFeel::kShadowColour }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (QuorlixLookAndFeel, OnePixelWideButtonShowsNoShadow)
 {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P (
                        CaptionCase{ "thirtyHighUp", 100, 30, false, { 10, 5, 82, 18 } },
                        CaptionCase{ "thirtyHighDown", 100, 30, true, { 12, 7, 82, 18 } },
                        CaptionCase{ "tooNarrow", 4, 20, false, {} }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (QuorlixLookAndFeel, ButtonFontIsPlainAtTheBaseHeight)
 {
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P (
         FallbackCase{ "windowsSansToSubstitute", "Microsoft Sans Serif", { "Arimo" }, "Arimo" },
         FallbackCase{ "nothingSuitable", "Microsoft Sans Serif", { "DejaVu Sans" }, "" },
         FallbackCase{ "unknownFace", "Nonesuch", { "Liberation Sans" }, "" }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (FontFallback, DefaultSansSerifFaceDrawsOnThisMachine)
 {

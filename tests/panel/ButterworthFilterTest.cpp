@@ -1,4 +1,5 @@
 #include "panel/ButterworthFilter.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ constexpr double kTwoPi = 6.283185307179586;
 template <typename T>
 double gainAt (ButterworthFilter<T>& filter, double rateHz, double frequencyHz)
 {
-    const auto settle = (int) rateHz;  // one second
+    const auto settle = (int) rateHz; // one second
     const auto measure = (int) rateHz;
     double inSquares = 0.0, outSquares = 0.0;
 
@@ -73,7 +74,7 @@ struct FirstOrderCase
     const char* name;
     float rateHz, cutoffHz;
     bool highPass;
-    double expectedB, expectedA;  // NaN: not listed for this case
+    double expectedB, expectedA; // NaN: not listed for this case
 };
 
 void PrintTo (const FirstOrderCase& c, std::ostream* os) { *os << c.name; }
@@ -102,11 +103,12 @@ TEST_P (FirstOrderStage, MatchesDesign)
 INSTANTIATE_TEST_SUITE_P (
     MeasuringStages,
     FirstOrderStage,
-    ::testing::Values (FirstOrderCase { "harshHighPassAt48k", 48000.0f, 632.0f, true, 0.0397213, 0.9205575 },
-                       FirstOrderCase { "harshHighPassAt44k1", 44100.0f, 632.0f, true, 0.0430827, 0.9138346 },
-                       FirstOrderCase { "harshLowPassAt96k", 96000.0f, 20000.0f, false, 0.3955872, 0.2088255 },
-                       FirstOrderCase { "harshLowPassAt44k1", 44100.0f, 20000.0f, false, std::nan (""), -0.1751756 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    ::testing::Values (
+        FirstOrderCase{ "harshHighPassAt48k", 48000.0f, 632.0f, true, 0.0397213, 0.9205575 },
+        FirstOrderCase{ "harshHighPassAt44k1", 44100.0f, 632.0f, true, 0.0430827, 0.9138346 },
+        FirstOrderCase{ "harshLowPassAt96k", 96000.0f, 20000.0f, false, 0.3955872, 0.2088255 },
+        FirstOrderCase{ "harshLowPassAt44k1", 44100.0f, 20000.0f, false, std::nan (""), -0.1751756 }),
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 TEST (ButterworthFilter, DirectCurrentSettlesThroughTheSubAndVanishesThroughTheHarsh)
@@ -151,14 +153,14 @@ INSTANTIATE_TEST_SUITE_P (
     Response,
     ::testing::Values (
         // Sections are prewarped: the half-power point is exactly at the cutoff.
-        ResponseCase { "fourthOrderLowPassAtCutoff", 48000, 1000, false, 2, false, 1000, kHalfPower, 0.002 },
-        ResponseCase { "secondOrderHighPassAtCutoff", 48000, 1000, true, 1, false, 1000, kHalfPower, 0.002 },
-        ResponseCase { "fourthOrderLowPassOctaveAbove", 48000, 1000, false, 2, false, 2000, 0.0624, 0.003 },
+        ResponseCase{ "fourthOrderLowPassAtCutoff", 48000, 1000, false, 2, false, 1000, kHalfPower, 0.002 },
+        ResponseCase{ "secondOrderHighPassAtCutoff", 48000, 1000, true, 1, false, 1000, kHalfPower, 0.002 },
+        ResponseCase{ "fourthOrderLowPassOctaveAbove", 48000, 1000, false, 2, false, 2000, 0.0624, 0.003 },
         // The first-order corner is not prewarped, so it sits below the nominal cutoff.
-        ResponseCase { "harshHighPassCorner", 48000, 632, true, 0, true, 631.6, kHalfPower, 0.002 },
-        ResponseCase { "harshLowPassCornerAt96k", 96000, 20000, false, 0, true, 17700, kHalfPower, 0.01 },
-        ResponseCase { "harshLowPassCornerAt64k", 64000, 20000, false, 0, true, 15800, kHalfPower, 0.01 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+        ResponseCase{ "harshHighPassCorner", 48000, 632, true, 0, true, 631.6, kHalfPower, 0.002 },
+        ResponseCase{ "harshLowPassCornerAt96k", 96000, 20000, false, 0, true, 17700, kHalfPower, 0.01 },
+        ResponseCase{ "harshLowPassCornerAt64k", 64000, 20000, false, 0, true, 15800, kHalfPower, 0.01 }),
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 TEST (ButterworthFilter, FreshFilterPassesItsInput)

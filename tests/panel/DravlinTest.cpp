@@ -1,5 +1,6 @@
 #include "panel/Dravlin.h"
 #include "support/AllocationCounter.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P (
                        BoundsCase{ "smallestHarsh", kSmallest, harshBounds, { 265, 15, 30, 62 } },
                        BoundsCase{ "smallestSub", kSmallest, subBounds, { 265, 97, 30, 72 } },
                        BoundsCase{ "smallestLastButton", kSmallest, button (3), { 245, 175, 80, 20 } }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (PanelLayout, SizesAtTheInitialEditorSize)
 {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P (
                        PrepareCase{ "spectrumAt96k", 96000.0f, 0, 13, 20.0f, 20000.0f },
                        PrepareCase{ "lowAt192k", 192000.0f, 1, 17, 5.0f, 200.0f },
                        PrepareCase{ "highAt384k", 384000.0f, 2, 14, 7600.0f, 192000.0f }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (PanelPrepare, KeepsWholeHertzAndAClickPreparesAtThatRate)
 {

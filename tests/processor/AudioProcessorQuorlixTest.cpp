@@ -1,6 +1,7 @@
 #include "processor/AudioProcessorQuorlix.h"
 
 #include "support/AllocationCounter.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ class RecordingProcessor final : public juce::AudioProcessorQuorlix
 public:
     explicit RecordingProcessor (const AudioChannelSet& in = AudioChannelSet::stereo(),
                                  const AudioChannelSet& out = AudioChannelSet::stereo())
-        : AudioProcessorQuorlix (BusesProperties().withInput ("Input", in, true).withOutput ("Output", out, true))
+        : AudioProcessorQuorlix (
+            BusesProperties().withInput ("Input", in, true).withOutput ("Output", out, true))
     {
     }
 
@@ -62,7 +64,7 @@ public:
     bool record = true;
     float outputGain = 1.0f;
     juce::int64 samplesSeen = 0;
-    std::vector<juce::int64> periodicAt;  // 1-based index of the sample that followed each call
+    std::vector<juce::int64> periodicAt; // 1-based index of the sample that followed each call
     std::vector<StereoSample> received;
     std::vector<int> blockSizes;
 };
@@ -112,15 +114,15 @@ TEST_P (FrameClamp, ClampsEachSideToItsBoundsBeforeTheSampleIsSeen)
 INSTANTIATE_TEST_SUITE_P (
     Bounds,
     FrameClamp,
-    ::testing::Values (ClampCase { "belowBothLowerBounds", -40.0f, -25.0f, -30.0f, -20.0f },
-                       ClampCase { "rightExactlyAtItsLowerBound", 0.0f, -20.0f, 0.0f, -20.0f },
-                       ClampCase { "leftBetweenTheTwoLowerBounds", -25.0f, -19.0f, -25.0f, -19.0f },
-                       ClampCase { "aboveTheUpperBound", 25.0f, 20.0f, 20.0f, 20.0f },
-                       ClampCase { "notANumber", kNaN, kNaN, -30.0f, -20.0f },
-                       ClampCase { "positiveInfinity", kInf, kInf, 20.0f, 20.0f },
-                       ClampCase { "negativeInfinity", -kInf, -kInf, -30.0f, -20.0f },
-                       ClampCase { "fullScale", 1.0f, -1.0f, 1.0f, -1.0f }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    ::testing::Values (ClampCase{ "belowBothLowerBounds", -40.0f, -25.0f, -30.0f, -20.0f },
+                       ClampCase{ "rightExactlyAtItsLowerBound", 0.0f, -20.0f, 0.0f, -20.0f },
+                       ClampCase{ "leftBetweenTheTwoLowerBounds", -25.0f, -19.0f, -25.0f, -19.0f },
+                       ClampCase{ "aboveTheUpperBound", 25.0f, 20.0f, 20.0f, 20.0f },
+                       ClampCase{ "notANumber", kNaN, kNaN, -30.0f, -20.0f },
+                       ClampCase{ "positiveInfinity", kInf, kInf, 20.0f, 20.0f },
+                       ClampCase{ "negativeInfinity", -kInf, -kInf, -30.0f, -20.0f },
+                       ClampCase{ "fullScale", 1.0f, -1.0f, 1.0f, -1.0f }),
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 TEST (Frame, InRangeStereoPassesBitExactThroughAnIdentityProcessor)
@@ -141,7 +143,8 @@ TEST (Frame, InRangeStereoPassesBitExactThroughAnIdentityProcessor)
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i)) << "channel " << c << " sample " << i;
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i))
+                << "channel " << c << " sample " << i;
 
     EXPECT_EQ (midi.getNumEvents(), 1);
     EXPECT_EQ (processor.getLatencySamples(), 0);
@@ -191,7 +194,7 @@ TEST (Frame, ChannelsWithoutInputAreClearedAndChannelsAboveTwoPassUntouched)
         RecordingProcessor processor (AudioChannelSet::createLCR(), AudioChannelSet::createLCR());
         processor.outputGain = 0.5f;
         juce::AudioBuffer<float> buffer (3, 16);
-        fill (buffer, 40.0f);  // out of range: channels 0 and 1 are clamped, channel 2 is not touched
+        fill (buffer, 40.0f); // out of range: channels 0 and 1 are clamped, channel 2 is not touched
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
 
@@ -210,14 +213,14 @@ TEST (Frame, EmptyBlockCallsBeginBlockAndProcessesNothing)
 
     processor.processBlock (empty, midi);
 
-    EXPECT_EQ (processor.blockSizes, std::vector<int> { 0 });
+    EXPECT_EQ (processor.blockSizes, std::vector<int>{ 0 });
     EXPECT_TRUE (processor.received.empty());
     EXPECT_TRUE (processor.periodicAt.empty());
 
     // The counter did not move: the rhythm still starts at the first real sample.
     juce::AudioBuffer<float> one (2, 1);
     processor.processBlock (one, midi);
-    EXPECT_EQ (processor.periodicAt, std::vector<juce::int64> { 1 });
+    EXPECT_EQ (processor.periodicAt, std::vector<juce::int64>{ 1 });
 }
 
 TEST (Frame, PeriodicUpdateRunsAtTheFirstSampleThenEvery65536AcrossUnevenBlocks)
@@ -240,13 +243,13 @@ TEST (Frame, PeriodicUpdateRunsAtTheFirstSampleThenEvery65536AcrossUnevenBlocks)
         }
     }
 
-    EXPECT_EQ (processor.periodicAt, (std::vector<juce::int64> { 1, 65536, 131072 }));
+    EXPECT_EQ (processor.periodicAt, (std::vector<juce::int64>{ 1, 65536, 131072 }));
     EXPECT_EQ (processor.blockSizes, expectedBlockSizes);
 }
 TEST (Frame, ProcessBlockAllocatesNothing)
 {
     RecordingProcessor processor;
-    processor.record = false;  // recording itself would allocate
+    processor.record = false; // recording itself would allocate
     juce::AudioBuffer<float> buffer (2, 512);
     fill (buffer, 0.5f);
     juce::MidiBuffer midi;

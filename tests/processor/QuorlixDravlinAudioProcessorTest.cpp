@@ -1,4 +1,5 @@
 #include "processor/QuorlixDravlinAudioProcessor.h"
+#include "support/CaseName.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P (
                        JumpCase{ "whileRecording", 10.0, 20.0, false, true, true },
                        JumpCase{ "whileStopped", 10.0, 20.0, false, false, false },
                        JumpCase{ "smallStep", 10.0, 10.5, true, false, false }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (TransportJump, AJumpWhileStoppedWaitsForPlayback)
 {
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P (
                        RateCase{ "notANumber", std::numeric_limits<double>::quiet_NaN(), 44100.0 },
                        RateCase{ "oneThousand", 1000.0, 1000.0 },
                        RateCase{ "high", 192000.0, 192000.0 }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 
 TEST (SampleRateRule, NeverAValidRateMeans96k)
 {
@@ -286,5 +287,5 @@ INSTANTIATE_TEST_SUITE_P (
                     juce::AudioChannelSet::create5point1(),
                     juce::AudioChannelSet::create5point1(),
                     false }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+    CaseName{});
 } // namespace
