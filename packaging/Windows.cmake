@@ -1,0 +1,57 @@
+# Windows settings of the plug-in modules: their file names, the VST3 bundle, and the version
+# resource from Identity.cmake as the only VERSIONINFO in each module.
+enable_language (RC)
+
+# The string table's block name: the language, then the code page, four hex digits each.
+string (SUBSTRING "${DRAVLIN_WIN_LANGUAGE}" 2 4 language_hex)
+math (EXPR code_page_hex "0x10000 + ${DRAVLIN_WIN_CODE_PAGE}" OUTPUT_FORMAT HEXADECIMAL)
+string (SUBSTRING "${code_page_hex}" 3 4 code_page_hex)
+string (TOUPPER "${language_hex}${code_page_hex}" dravlin_win_string_table)
+
+set (version_rc "${CMAKE_CURRENT_BINARY_DIR}/VersionInfo.rc")
+configure_file (VersionInfo.rc.in "${version_rc}" @ONLY)
+
+foreach (kind VST3 VST)
+    set (module QuorlixDravlin_${kind})
+    if (NOT TARGET ${module})
+        continue ()
+    endif ()
+
+    # JUCE may give a target its own resources.rc with a VERSIONINFO of the plug-in version;
+    # Windows would then show whichever it finds first. Ours replaces it.
+    get_target_property (sources ${module} SOURCES)
+    if (sources)
+        list (FILTER sources EXCLUDE REGEX "/resources\\.rc$")
+        set_property (TARGET ${module} PROPERTY SOURCES ${sources})
+    endif ()
+    target_sources (${module} PRIVATE "${version_rc}")
+
+    set_target_properties (${module} PROPERTIES PREFIX "" SUFFIX ".dll")
+endforeach ()
+
+if (TARGET QuorlixDravlin_VST)
+    if (CMAKE_SIZEOF_VOID_P EQUAL 4)
+        set_target_properties (QuorlixDravlin_VST PROPERTIES
+            OUTPUT_NAME "${DRAVLIN_WIN_VST2_MODULE_NAME}")
+    endif ()
+endif ()
+
+if (TARGET QuorlixDravlin_VST3)
+    # Linked as "Quorlix Dravlin.dll" beside the bundle, then copied into the bundle under the
+    # name VST3 hosts look for: Quorlix Dravlin.vst3/Contents/<arch>-win/Quorlix Dravlin.vst3.
+    get_target_property (vst3_folder QuorlixDravlin_VST3 ARCHIVE_OUTPUT_DIRECTORY)
+    if (CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set (vst3_arch x86_64-win)
+    else ()
+        set (vst3_arch x86-win)
+    endif ()
+    set (bundle_module
+         "${vst3_folder}/${DRAVLIN_PRODUCT_NAME}.vst3/Contents/${vst3_arch}/${DRAVLIN_PRODUCT_NAME}.vst3")
+    set_target_properties (QuorlixDravlin_VST3 PROPERTIES
+        OUTPUT_NAME "${DRAVLIN_WIN_VST3_MODULE_NAME}"
+        LIBRARY_OUTPUT_DIRECTORY "${vst3_folder}"
+        RUNTIME_OUTPUT_DIRECTORY "${vst3_folder}")
+    add_custom_command (TARGET QuorlixDravlin_VST3 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:QuorlixDravlin_VST3>" "${bundle_module}"
+        VERBATIM)
+endif ()

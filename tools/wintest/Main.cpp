@@ -1,0 +1,64 @@
+// dravlin-wintest: loads a Windows module of the plug-in the way a host does and checks it.
+// Runs under Wine in the tests; the exit status is 0 when every check is met.
+
+#include "CheckList.h"
+#include "VersionResourceCheck.h"
+#include "Vst2ModuleCheck.h"
+#include "Vst3ModuleCheck.h"
+
+#include <cstdio>
+#include <string>
+
+// shellapi.h needs windows.h before it.
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
+    "  version  checks the version resource of a module\n"
+    "  vst3     loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
+    "  vst2     loads a VST2 module and plays audio through it\n";
+} // namespace
+
+int main()
+{
+    // The wide command line: module paths may hold more than the ANSI code page does.
+    int argc = 0;
+    auto** argv = CommandLineToArgvW (GetCommandLineW(), &argc);
+
+    if (argv == nullptr || argc != 3)
+    {
+        std::fprintf (stderr, "dravlin-wintest: expected a check and a module file\n%s", kUsage);
+        return 2;
+    }
+
+    const std::wstring check = argv[1];
+    const std::wstring path = argv[2];
+    LocalFree (argv);
+
+    if (GetFileAttributesW (path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        std::fprintf (stderr, "dravlin-wintest: no module file at the path given\n");
+        return 2;
+    }
+
+    CheckList checks;
+
+    if (check == L"version")
+        VersionResourceCheck (checks).run (path);
+    else if (check == L"vst3")
+        Vst3ModuleCheck (checks).run (path);
+    else if (check == L"vst2")
+        Vst2ModuleCheck (checks).run (path);
+    else
+    {
+        std::fprintf (stderr, "dravlin-wintest: unknown check (version, vst3 or vst2)\n%s", kUsage);
+        return 2;
+    }
+
+    std::printf ("%d check(s) failed\n", checks.getFailures());
+    return checks.getFailures() == 0 ? 0 : 1;
+}
