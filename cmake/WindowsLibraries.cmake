@@ -24,3 +24,14 @@ target_link_libraries (dravlin_system_libraries INTERFACE
 target_compile_definitions (dravlin_system_libraries INTERFACE
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0)
+
+# JUCE 7.0.5's juce_gui_basics does not compile for 32-bit MinGW-w64 as it stands: a wrapper
+# compiles it in its place (see the wrapper for why), and it needs -fpermissive for JUCE's COM
+# type IDs, which it specialises inside a nested namespace.
+if (CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set_source_files_properties ("${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp"
+                                 PROPERTIES HEADER_FILE_ONLY ON)
+    set (gui_basics_wrapper "${CMAKE_CURRENT_LIST_DIR}/mingw/juce_gui_basics_i686.cpp")
+    set_source_files_properties ("${gui_basics_wrapper}" PROPERTIES COMPILE_OPTIONS -fpermissive)
+    cmake_language (DEFER CALL target_sources dravlin_core PRIVATE "${gui_basics_wrapper}")
+endif ()

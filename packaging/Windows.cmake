@@ -27,9 +27,14 @@ foreach (kind VST3 VST)
     target_sources (${module} PRIVATE "${version_rc}")
 
     set_target_properties (${module} PROPERTIES PREFIX "" SUFFIX ".dll")
+
+    # JUCE's flags leave debug information in optimised builds too, half of a module's size; the
+    # delivered modules carry none.
+    target_link_options (${module} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
 endforeach ()
 
 if (TARGET QuorlixDravlin_VST)
+    target_sources (QuorlixDravlin_VST PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/Vst2Exports.def")
     if (CMAKE_SIZEOF_VOID_P EQUAL 4)
         set_target_properties (QuorlixDravlin_VST PROPERTIES
             OUTPUT_NAME "${DRAVLIN_WIN_VST2_MODULE_NAME}")
