@@ -1,7 +1,9 @@
 // JUCE's juce_gui_basics.cpp for 32-bit MinGW-w64, compiled in its place (see
-// cmake/WindowsLibraries.cmake). JUCE 7.0.5 replaces __uuidof there with a template that takes a
-// type, and Windows' IID_PPV_ARGS hands it an expression; JUCE's accessibility code then fails to
-// compile. The same headers come first, IID_PPV_ARGS is given the type, and JUCE's file follows
+// cmake/WindowsLibraries.cmake). JUCE 7.0.5 replaces __uuidof there with a template of its own
+// that takes a type and knows only JUCE's COM classes, and Windows' IID_PPV_ARGS hands it an
+// expression: JUCE's accessibility code fails to compile, and would ask for an empty interface
+// ID if it did. The same headers come first, IID_PPV_ARGS takes the interface ID that MinGW's
+// headers declare for the type (a type without one fails to compile), and JUCE's file follows
 // unchanged (its module header is not read twice: JUCE's headers are #pragma once).
 
 #define NS_FORMAT_FUNCTION(F, A)
@@ -20,7 +22,7 @@
 
 #undef IID_PPV_ARGS
 #define IID_PPV_ARGS(pointerToPointer)                                                              \
-    __uuidof (std::remove_pointer_t<std::remove_pointer_t<decltype (pointerToPointer)>>),         \
+    __mingw_uuidof<std::remove_pointer_t<std::remove_pointer_t<decltype (pointerToPointer)>>>(),  \
         IID_PPV_ARGS_Helper (pointerToPointer)
 
 #undef NS_FORMAT_FUNCTION
