@@ -39,17 +39,29 @@ void AudioProcessorQuorlix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
     auto* right = (totalOuts > 1 && numChannels > 1) ? buffer.getWritePointer (1) : nullptr;
 
     // The variant is chosen once per block, so the per-sample loop carries no channel test.
-    if (totalIns >= 2 && numChannels >= 2)
-        processSamples<true> (left, right, buffer.getReadPointer (1), numSamples);
+    const auto stereo = totalIns >= 2 && numChannels >= 2;
+    const auto* rightIn = stereo ? buffer.getReadPointer (1) : nullptr;
+
+    if (passesBlockThrough())
+    {
+        if (stereo)
+            processSamples<true, false> (left, right, rightIn, numSamples);
+        else
+            processSamples<false, false> (left, right, rightIn, numSamples);
+    }
     else
-        processSamples<false> (left, right, nullptr, numSamples);
+    {
+        if (stereo)
+            processSamples<true, true> (left, right, rightIn, numSamples);
+        else
+            processSamples<false, true> (left, right, rightIn, numSamples);
+    }
 }
 
-template <bool stereoInput>
-void AudioProcessorQuorlix::processSamples (float* left,
-                                            float* right,
-                                            const float* rightIn,
-                                            int numSamples)
+bool AudioProcessorQuorlix::passesBlockThrough() const noexcept { return false; }
+
+template <bool stereoInput, bool callPerSample>
+void AudioProcessorQuorlix::processSamples (float* left, float* right, const float* rightIn, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -69,7 +81,11 @@ void AudioProcessorQuorlix::processSamples (float* left,
             periodicUpdate();
         }
 
-        const auto result = processStereoSample (pair);
+        auto result = pair;
+
+        if constexpr (callPerSample)
+            result = processStereoSample (pair);
+
         left[i] = result.left;
 
         if (right != nullptr)

@@ -47,6 +47,13 @@ public:
     virtual void beginBlock (AudioBuffer<float>& buffer, int numSamples);
 
     /**
+        [audio thread] Asked once per block, after beginBlock(): true promises that
+        processStereoSample() would return every sample of this block unchanged, so the frame
+        writes the clamped input through without calling it. False by default.
+    */
+    virtual bool passesBlockThrough() const noexcept;
+
+    /**
         Clamps a sample to [lowerBound, upperBound]. A NaN, like anything below the range,
         becomes the lower bound; positive infinity becomes the upper bound.
     */
@@ -63,11 +70,11 @@ protected:
     double lastValidSampleRate = 96000.0;
 
 private:
-    template <bool stereoInput>
+    template <bool stereoInput, bool callPerSample>
     void processSamples (float* left, float* right, const float* rightIn, int numSamples);
 
-    uint16 periodicCounter = 0;         // samples processed, modulo 65,536; never reset
-    bool periodicUpdatePending = true;  // the next sample calls periodicUpdate()
+    uint16 periodicCounter = 0;        // samples processed, modulo 65,536; never reset
+    bool periodicUpdatePending = true; // the next sample calls periodicUpdate()
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorQuorlix)
 };

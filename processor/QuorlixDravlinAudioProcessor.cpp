@@ -73,6 +73,12 @@ void QuorlixDravlinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     AudioProcessorQuorlix::processBlock (buffer, midiMessages);
 }
 
+bool QuorlixDravlinAudioProcessor::passesBlockThrough() const noexcept
+{
+    // Idle: an editor that opens during this block is seen from the next block on.
+    return ! editorOpen.load (std::memory_order_relaxed) && analysisCountdown <= 0;
+}
+
 void QuorlixDravlinAudioProcessor::periodicUpdate() {}
 
 StereoSample QuorlixDravlinAudioProcessor::processStereoSample (StereoSample input)

@@ -55,6 +55,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using AudioProcessorQuorlix::processBlock;
 
+    /** [audio thread] True while the analysis is idle: every sample of the block passes through. */
+    bool passesBlockThrough() const noexcept override;
+
     void periodicUpdate() override;
     StereoSample processStereoSample (StereoSample input) override;
 

@@ -61,7 +61,10 @@ public:
             blockSizes.push_back (numSamples);
     }
 
+    bool passesBlockThrough() const noexcept override { return passThrough; }
+
     bool record = true;
+    bool passThrough = false;
     float outputGain = 1.0f;
     juce::int64 samplesSeen = 0;
     std::vector<juce::int64> periodicAt; // 1-based index of the sample that followed each call
@@ -259,5 +262,30 @@ TEST (Frame, ProcessBlockAllocatesNothing)
         processor.processBlock (buffer, midi);
 
     EXPECT_EQ (allocations.count(), 0u);
+}
+TEST (Frame, BlocksPassedThroughAreClampedWithoutPerSampleCallsAndKeepTheRhythm)
+{
+    RecordingProcessor processor;
+    processor.passThrough = true;
+    processor.outputGain = 2.0f; // would show if the per-sample call ran
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> buffer (2, 65536);
+    fill (buffer, -25.0f);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_TRUE (processor.received.empty());
+    EXPECT_EQ (buffer.getSample (0, 0), -25.0f);
+    EXPECT_EQ (buffer.getSample (1, 65535), -20.0f);
+
+    // The periodic rhythm counts the passed samples too: the next call comes at sample 65,536.
+    EXPECT_EQ (processor.periodicAt, (std::vector<juce::int64>{ 1, 1 }));
+
+    processor.passThrough = false;
+    juce::AudioBuffer<float> next (2, 1);
+    fill (next, 0.5f);
+    processor.processBlock (next, midi);
+    EXPECT_EQ (processor.received.size(), 1u);
+    EXPECT_EQ (next.getSample (0, 0), 1.0f);
 }
 } // namespace
