@@ -165,10 +165,12 @@ void Dravlin::analyseSample (float left, float right) noexcept
 
     const auto mono = (left + right) * 0.5f;
 
-    if (displayMode.load (std::memory_order_relaxed) <= high)
-        spectrumView.pushSample (mono);
+    // Read once: a sample analysed while the mode changes goes to one view or the other.
+    const auto mode = displayMode.load (std::memory_order_relaxed);
 
-    if (displayMode.load (std::memory_order_relaxed) == amplitude)
+    if (mode <= high)
+        spectrumView.pushSample (mono);
+    else if (mode == amplitude)
         amplitudeHistogram.pushSample (mono);
 }
 

@@ -89,9 +89,10 @@ void SpectrumView::prepare (float sampleRateHz, float lowFrequencyHz, float high
         sampleBuffer.calloc ((size_t) fftSize);
         workArea.calloc ((size_t) fftSize * 2);
         fft = std::make_unique<juce::dsp::FFT> (fftOrder);
-        window = std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
-                                                                        juce::dsp::WindowingFunction<float>::hann,
-                                                                        true);
+        window =
+            std::make_unique<juce::dsp::WindowingFunction<float>> ((size_t) fftSize,
+                                                                   juce::dsp::WindowingFunction<float>::hann,
+                                                                   true);
     }
 
     prepared = true;
@@ -120,11 +121,8 @@ void SpectrumView::releaseBuffers()
 }
 
 //==============================================================================================
-void SpectrumView::pushSample (float sample) noexcept
+void SpectrumView::offerBlock() noexcept
 {
-    if (sampleBuffer == nullptr || ! prepared)
-        return;
-
     const auto half = fftSize / 2;
 
     if (writeIndex == half && ! frameReady.load (std::memory_order_acquire))
@@ -146,8 +144,6 @@ void SpectrumView::pushSample (float sample) noexcept
 
         writeIndex = 0;
     }
-
-    sampleBuffer[writeIndex++] = sample;
 }
 
 //==============================================================================================

@@ -137,6 +137,9 @@ public:
     std::array<PeakHoldCell, kNumBins> peakCells{}; // [message thread]
 
 private:
+    /** [audio thread] At the middle and the end of sampleBuffer: hands a block over, wraps. */
+    void offerBlock() noexcept;
+
     void computeBinSpans() noexcept;
     juce::Path makeArea (const std::array<float, kNumBins>& values, int x1, int y1, int w1, int h1) const;
 
@@ -144,3 +147,15 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumView)
 };
+
+// In the header so that the per-sample caller can inline the common case.
+inline void SpectrumView::pushSample (float sample) noexcept
+{
+    if (sampleBuffer == nullptr || ! prepared)
+        return;
+
+    if (writeIndex == fftSize / 2 || writeIndex >= fftSize)
+        offerBlock();
+
+    sampleBuffer[writeIndex++] = sample;
+}
