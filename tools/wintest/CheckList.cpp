@@ -1,5 +1,7 @@
 #include "CheckList.h"
 
+#include "LoadedModule.h"
+
 #include <cstdio>
 
 bool CheckList::expect (bool met, const std::string& what)
@@ -35,4 +37,10 @@ bool CheckList::expectNumber (long long actual, long long expected, const std::s
         message += " (read " + format (actual) + ")";
 
     return expect (met, message);
+}
+
+bool CheckList::expectLoaded (const LoadedModule& module)
+{
+    return expect (module.isLoaded(),
+                   "the module loads (Windows error " + std::to_string (module.getLoadError()) + ")");
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class LoadedModule;
+
 /**
     The outcome of one module check: every expectation is printed as it is met or missed, and the
     program's exit status says whether all were met.
@@ -19,6 +21,9 @@ public:
 
     /** Records that a number is as expected, printing both when it is not. */
     bool expectNumber (long long actual, long long expected, const std::string& what);
+
+    /** Records that a module loaded, with the Windows error when it did not. */
+    bool expectLoaded (const LoadedModule& module);
 
     /** The number of expectations missed so far. */
     int getFailures() const noexcept { return failures; }

@@ -1,5 +1,6 @@
 #include "VersionResourceCheck.h"
 
+#include "AsciiText.h"
 #include "LoadedModule.h"
 
 #include <cctype>
@@ -10,16 +11,6 @@
 
 namespace
 {
-std::string narrow (const wchar_t* text)
-{
-    std::string result;
-
-    for (; text != nullptr && *text != 0; ++text)
-        result += *text < 128 ? (char) *text : '?';
-
-    return result;
-}
-
 BOOL CALLBACK countName (HMODULE, LPCWSTR, LPWSTR, LONG_PTR count)
 {
     ++*reinterpret_cast<int*> (count);
@@ -214,7 +205,7 @@ void VersionResourceCheck::checkStringTables (const void* block, unsigned int bl
 
     if (! tables.empty())
     {
-        auto key = narrow (tables.front().c_str());
+        auto key = asciiText (tables.front().c_str());
         for (auto& c : key)
             c = (char) toupper ((unsigned char) c);
         checks.expectText (key, "040904E4", "string table (US English, code page 1252)");
@@ -240,6 +231,8 @@ void VersionResourceCheck::checkStrings (const void* block)
         UINT length = 0;
         const auto found =
             VerQueryValueW (block, query.c_str(), reinterpret_cast<void**> (&value), &length) != 0;
-        checks.expectText (found ? narrow (value) : std::string ("(missing)"), s.expected, narrow (s.name));
+        checks.expectText (found ? asciiText (value) : std::string ("(missing)"),
+                           s.expected,
+                           asciiText (s.name));
     }
 }

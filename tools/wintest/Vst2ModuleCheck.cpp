@@ -50,8 +50,7 @@ void Vst2ModuleCheck::run (const std::wstring& modulePath)
 {
     const LoadedModule module (modulePath, LoadedModule::Use::code);
 
-    if (! checks.expect (module.isLoaded(),
-                         "the module loads (Windows error " + std::to_string (module.getLoadError()) + ")"))
+    if (! checks.expectLoaded (module))
         return;
 
     const auto pluginMain = module.getFunction<EntryFunction> ("VSTPluginMain");

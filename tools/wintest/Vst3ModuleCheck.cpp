@@ -1,5 +1,6 @@
 #include "Vst3ModuleCheck.h"
 
+#include "AsciiText.h"
 #include "ClampTestSignal.h"
 #include "LoadedModule.h"
 
@@ -45,16 +46,6 @@ std::string idText (const FUID& id)
     return text;
 }
 
-std::string narrow (const char16* text)
-{
-    std::string result;
-
-    for (; text != nullptr && *text != 0; ++text)
-        result += *text < 128 ? (char) *text : '?';
-
-    return result;
-}
-
 /** Releases a VST3 interface when it goes out of scope. */
 template <typename Interface>
 struct Released
@@ -77,8 +68,7 @@ void Vst3ModuleCheck::run (const std::wstring& modulePath)
 {
     const LoadedModule module (modulePath, LoadedModule::Use::code);
 
-    if (! checks.expect (module.isLoaded(),
-                         "the module loads (Windows error " + std::to_string (module.getLoadError()) + ")"))
+    if (! checks.expectLoaded (module))
         return;
 
     using EntryFunction = bool (*)();
@@ -182,7 +172,7 @@ void Vst3ModuleCheck::checkProcessing (IPluginFactory& factory)
 
         if (component->getBusInfo (Vst::kAudio, bus.direction, 0, info) == kResultOk)
         {
-            checks.expectText (narrow (info.name),
+            checks.expectText (asciiText (info.name),
                                bus.name,
                                std::string ("name of the ") + bus.name + " bus");
             checks.expectNumber (info.channelCount, 2, std::string ("channels of the ") + bus.name + " bus");
