@@ -41,7 +41,6 @@ juce::String Lv2StereoHost::load (const juce::File& bundle,
         return "no bundle folder at " + bundle.getFullPathName();
 
     world.reset (lilv_world_new());
-    lilv_world_load_specifications (world.get());
     lilv_world_load_plugin_classes (world.get());
 
     // lilv wants the bundle as a file URI ending in a slash.
