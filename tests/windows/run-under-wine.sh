@@ -1,37 +1,54 @@
 #!/usr/bin/env bash
-# Runs a Windows program of ours under Wine, in the Wine prefix given by WINEPREFIX, which it
-# creates on first use (once, even when tests start together). Arguments after the program that
-# name existing files are handed over as Windows paths.
-#   run-under-wine.sh <program.exe> [arguments...]
+# Runs a Windows program of ours under Wine, through the loader given (Wine's 64-bit loader for a
+# 64-bit program, the 32-bit one for a 32-bit program), in the Wine prefix given by WINEPREFIX,
+# which it creates on first use (once, even when tests start together). Arguments after the
+# program that name existing files are handed over as Windows paths.
+#   run-under-wine.sh <wine loader> <program.exe> [arguments...]
+# The prefix is always made and its paths translated by the 64-bit loader: Debian's plain `wine`
+# launcher prefers the 32-bit loader, which a machine that runs no 32-bit code cannot start.
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-    echo "run-under-wine.sh: expected a program to run" >&2
+if [ $# -lt 2 ]; then
+    echo "run-under-wine.sh: expected a Wine loader and a program to run" >&2
     exit 2
 fi
+loader=$1
+shift
 : "${WINEPREFIX:?run-under-wine.sh: WINEPREFIX must be set}"
+: "${DRAVLIN_WINE64:?run-under-wine.sh: DRAVLIN_WINE64 must name the 64-bit Wine loader}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: they would ask to be downloaded, and nothing here needs them.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+for program in "$loader" "$DRAVLIN_WINE64"; do
+    if [ ! -x "$program" ]; then
+        echo "run-under-wine.sh: no Wine loader at $program (run scripts/setup)" >&2
+        exit 2
+    fi
+done
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot --init >/dev/null 2>&1
+        "$DRAVLIN_WINE64" wineboot --init >/dev/null 2>&1
         wineserver --wait
     fi
 ) 9>"$WINEPREFIX.lock"
 
-program=$(winepath --windows "$1")
+to_windows_path() {
+    "$DRAVLIN_WINE64" winepath --windows "$1" 2>/dev/null
+}
+
+program=$(to_windows_path "$1")
 shift
 arguments=()
 for argument in "$@"; do
     if [ -e "$argument" ]; then
-        arguments+=("$(winepath --windows "$argument")")
+        arguments+=("$(to_windows_path "$argument")")
     else
         arguments+=("$argument")
     fi
 done
 
-exec wine "$program" "${arguments[@]}"
+exec "$loader" "$program" "${arguments[@]}"
