@@ -17,8 +17,9 @@ shift
 : "${WINEPREFIX:?run-under-wine.sh: WINEPREFIX must be set}"
 : "${DRAVLIN_WINE64:?run-under-wine.sh: DRAVLIN_WINE64 must name the 64-bit Wine loader}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko: they would ask to be downloaded, and nothing here needs them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko: they would ask to be downloaded, and nothing here needs them. No menu entries
+# for the desktop either.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 for program in "$loader" "$DRAVLIN_WINE64"; do
     if [ ! -x "$program" ]; then
@@ -27,7 +28,16 @@ for program in "$loader" "$DRAVLIN_WINE64"; do
     fi
 done
 
-mkdir -p "$(dirname "$WINEPREFIX")"
+mkdir -p "$(dirname "$WINEPREFIX")" "$HOME"
+# The Wine server's socket lies under TMPDIR, some 40 bytes deep, and a socket's path holds at most
+# 107: a build folder that deep leaves it in the system's temporary folder.
+if [ -n "${TMPDIR:-}" ]; then
+    if [ "${#TMPDIR}" -le 64 ]; then
+        mkdir -p "$TMPDIR"
+    else
+        unset TMPDIR
+    fi
+fi
 (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
