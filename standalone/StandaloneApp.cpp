@@ -124,16 +124,17 @@ juce::String StandaloneApp::startJack (const StandaloneOptions& options)
 {
     auto& deviceManager = mainWindow->getDeviceManager();
 
-    // Closed first: switching types with a device open pauses for a second and a half.
+    // Closed first: switching types with a device open pauses for a second and a half. Not as
+    // the chosen device: the command line is for this run, the saved settings stay as they were.
     deviceManager.closeAudioDevice();
-    deviceManager.setCurrentAudioDeviceType ("JACK", true);
+    deviceManager.setCurrentAudioDeviceType ("JACK", false);
 
     // Again, explicitly, to hear why it failed if it did (the switch above keeps that to itself).
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = setup.inputDeviceName = JackAudioDeviceType::serverName();
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
 
-    if (const auto error = deviceManager.setAudioDeviceSetup (setup, true); error.isNotEmpty())
+    if (const auto error = deviceManager.setAudioDeviceSetup (setup, false); error.isNotEmpty())
         return error;
 
     auto* device = dynamic_cast<JackAudioDevice*> (deviceManager.getCurrentAudioDevice());
@@ -142,8 +143,11 @@ juce::String StandaloneApp::startJack (const StandaloneOptions& options)
         return "the JACK device did not open";
 
     // The player mutes the input by default against a loop from speakers to microphone; the
-    // JACK client's outputs go nowhere until someone connects them, so it listens at once.
-    mainWindow->pluginHolder->getMuteInputValue().setValue (false);
+    // JACK client's outputs go nowhere until someone connects them, so it listens at once. The
+    // saved choice is put back on quitting.
+    auto& muted = mainWindow->pluginHolder->getMuteInputValue();
+    savedInputMute = (bool) muted.getValue();
+    muted.setValue (false);
 
     if (! options.jackInputs.isEmpty())
         return device->connectInputs (options.jackInputs);
@@ -156,13 +160,22 @@ void StandaloneApp::restoreSavedJackSetup()
     auto* settings = appProperties.getUserSettings();
     const auto saved = settings != nullptr ? settings->getXmlValue ("audioSetup") : nullptr;
 
-    if (saved != nullptr && saved->getStringAttribute ("deviceType") == "JACK")
-        mainWindow->pluginHolder->reloadAudioDeviceState (true, {}, nullptr);
+    if (saved == nullptr || saved->getStringAttribute ("deviceType") != "JACK")
+        return;
+
+    mainWindow->getDeviceManager().closeAudioDevice();
+    mainWindow->pluginHolder->reloadAudioDeviceState (true, {}, nullptr);
 }
 
 void StandaloneApp::shutdown()
 {
     stopTimer();
+    stoppedNotice = nullptr;
+
+    // The window's player saves its settings as it goes.
+    if (mainWindow != nullptr && savedInputMute.has_value())
+        mainWindow->pluginHolder->getMuteInputValue().setValue (*savedInputMute);
+
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }
@@ -216,13 +229,14 @@ void StandaloneApp::reportServerGone (JackAudioDevice& device)
     mainWindow->getDeviceManager().closeAudioDevice();
     mainWindow->setName (kProgramName + " - audio stopped: the JACK server went away");
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                            "Audio stopped",
-                                            "The JACK server went away, so the analyser hears nothing. Start "
-                                            "the server again and choose JACK, or choose another device, in "
-                                            "Options > Audio/MIDI Settings.",
-                                            {},
-                                            mainWindow.get());
+    stoppedNotice = std::make_unique<juce::AlertWindow> (
+        "Audio stopped",
+        "The JACK server went away, so the analyser hears nothing. Start the server again and choose "
+        "JACK, or choose another device, in Options > Audio/MIDI Settings.",
+        juce::MessageBoxIconType::WarningIcon,
+        mainWindow.get());
+    stoppedNotice->addButton ("OK", 1);
+    stoppedNotice->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int) { stoppedNotice = nullptr; }));
 }
 
 juce::String StandaloneApp::describeReadings() const

@@ -9,6 +9,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <memory>
+#include <optional>
 
 class JackAudioDevice;
 
@@ -63,6 +64,8 @@ private:
     juce::File readingsFile;
     double readingsDueMs = 0.0;
     juce::String stoppedMessage; // why the audio stopped; empty while it runs
+    std::unique_ptr<juce::AlertWindow> stoppedNotice;
+    std::optional<bool> savedInputMute; // the player's input mute before --jack lifted it
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneApp)
 };
