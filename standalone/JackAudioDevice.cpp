@@ -56,14 +56,18 @@ JackAudioDevice::JackAudioDevice (const juce::String& deviceName, const juce::St
         return;
     }
 
-    for (int i = 0; i < kNumChannels; ++i)
+    // Inputs first: patchbays list ports in the order they were made.
+    for (int i = 0; i < 2 * kNumChannels; ++i)
     {
-        inputPorts[(size_t) i] = jack.portRegister (
-            client, portShortName (true, i).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        outputPorts[(size_t) i] = jack.portRegister (
-            client, portShortName (false, i).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        const auto input = i < kNumChannels;
+        auto& port = input ? inputPorts[(size_t) i] : outputPorts[(size_t) (i - kNumChannels)];
+        port = jack.portRegister (client,
+                                  portShortName (input, i % kNumChannels).toRawUTF8(),
+                                  JACK_DEFAULT_AUDIO_TYPE,
+                                  input ? JackPortIsInput : JackPortIsOutput,
+                                  0);
 
-        if (inputPorts[(size_t) i] == nullptr || outputPorts[(size_t) i] == nullptr)
+        if (port == nullptr)
         {
             lastError = "the JACK server refused to register the client's ports";
             jack.clientClose (client);

@@ -221,7 +221,8 @@ void StandaloneApp::timerCallback()
 void StandaloneApp::reportServerGone (JackAudioDevice& device)
 {
     const auto reason = device.getServerGoneReason();
-    stoppedMessage = "the JACK server went away" + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+    stoppedMessage =
+        "the JACK server went away" + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
     say ("audio stopped: " + stoppedMessage);
 
     // The device is dead; closing it lets the settings offer the other devices. The setup saved
@@ -236,7 +237,9 @@ void StandaloneApp::reportServerGone (JackAudioDevice& device)
         juce::MessageBoxIconType::WarningIcon,
         mainWindow.get());
     stoppedNotice->addButton ("OK", 1);
-    stoppedNotice->enterModalState (true, juce::ModalCallbackFunction::create ([this] (int) { stoppedNotice = nullptr; }));
+    stoppedNotice->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create ([this] (int) { stoppedNotice = nullptr; }));
 }
 
 juce::String StandaloneApp::describeReadings() const
@@ -272,7 +275,8 @@ juce::String StandaloneApp::describeReadings() const
 
         // The display bin the spectrum is highest in; the first of equals.
         const auto& bins = panel.spectrumView.bins;
-        const auto highest = (size_t) std::distance (bins.begin(), std::max_element (bins.begin(), bins.end()));
+        const auto highest =
+            (size_t) std::distance (bins.begin(), std::max_element (bins.begin(), bins.end()));
 
         if (panel.spectrumView.prepared && bins[highest] > 0.0f)
             add ("spectrum-peak-hz", juce::String (panel.spectrumView.getBinSpans()[highest].frequencyHz, 1));
@@ -286,7 +290,8 @@ bool StandaloneApp::writeReadings() const
     // Written beside the target and renamed when complete: no partial file is left behind.
     juce::TemporaryFile temporary (readingsFile, juce::TemporaryFile::useHiddenFile);
 
-    if (! temporary.getFile().replaceWithText (describeReadings()) || ! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.getFile().replaceWithText (describeReadings())
+        || ! temporary.overwriteTargetFileWithTemporary())
     {
         say ("cannot write " + readingsFile.getFullPathName());
         return false;

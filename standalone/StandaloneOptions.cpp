@@ -88,7 +88,8 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
 
             const auto seconds = takeValue() ? value.getDoubleValue() : 0.0;
 
-            if (! value.containsOnly ("0123456789.") || ! (seconds > 0.0 && seconds <= kMaxReadingsAfterSeconds))
+            if (! value.containsOnly ("0123456789.")
+                || ! (seconds > 0.0 && seconds <= kMaxReadingsAfterSeconds))
                 return fail ("--readings-after needs a number of seconds above 0, at most 3600");
 
             options.readingsAfterSeconds = seconds;

@@ -111,7 +111,7 @@ case_tone() {
 
     # Exactly two inputs and two outputs, the inputs fed by the tone.
     local ports
-    ports=$(grep "^$client:" "$work/ports.txt" | tr '\n' ' ')
+    ports=$(grep "^$client:" "$work/ports.txt" | sort | tr '\n' ' ')
     [ "$ports" = "$client:in_1 $client:in_2 $client:out_1 $client:out_2 " ] ||
         fail "the client's ports are: $ports"
     grep -A1 -xF "$client:in_1" "$work/ports.txt" | grep -qxF "   tone:out_1" || fail "in_1 is not fed by tone:out_1"

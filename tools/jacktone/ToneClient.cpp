@@ -11,13 +11,12 @@ ToneClient::ToneClient (const std::string& name, double frequencyHz, float level
     : level (levelToPlay)
 {
     jack_status_t status{};
-    client = jack_client_open (name.c_str(),
-                               (jack_options_t) (JackNoStartServer | JackUseExactName),
-                               &status);
+    client =
+        jack_client_open (name.c_str(), (jack_options_t) (JackNoStartServer | JackUseExactName), &status);
 
     if (client == nullptr)
     {
-        errorText = (status & JackServerFailed) != 0 ? "no JACK server is running"
+        errorText = (status & JackServerFailed) != 0    ? "no JACK server is running"
                     : (status & JackNameNotUnique) != 0 ? "a JACK client called " + name + " exists already"
                                                         : "the JACK server refused the client";
         return;
@@ -29,10 +28,16 @@ ToneClient::ToneClient (const std::string& name, double frequencyHz, float level
     for (int i = 0; i < kNumChannels; ++i)
     {
         const auto number = std::to_string (i + 1);
-        outputs[(size_t) i] =
-            jack_port_register (client, ("out_" + number).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        inputs[(size_t) i] =
-            jack_port_register (client, ("in_" + number).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        outputs[(size_t) i] = jack_port_register (client,
+                                                  ("out_" + number).c_str(),
+                                                  JACK_DEFAULT_AUDIO_TYPE,
+                                                  JackPortIsOutput,
+                                                  0);
+        inputs[(size_t) i] = jack_port_register (client,
+                                                 ("in_" + number).c_str(),
+                                                 JACK_DEFAULT_AUDIO_TYPE,
+                                                 JackPortIsInput,
+                                                 0);
 
         if (outputs[(size_t) i] == nullptr || inputs[(size_t) i] == nullptr)
         {
@@ -101,7 +106,8 @@ void ToneClient::process (jack_nframes_t numFrames) noexcept
 
     for (int channel = 0; channel < kNumChannels; ++channel)
     {
-        const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[(size_t) channel], numFrames));
+        const auto* in =
+            static_cast<const float*> (jack_port_get_buffer (inputs[(size_t) channel], numFrames));
         auto& c = captures[(size_t) channel];
 
         for (jack_nframes_t i = 0; i < numFrames; ++i)

@@ -22,7 +22,7 @@ public:
     {
         float peak = 0.0f;
         long long risingZeroCrossings = 0;
-        long long nonFinite = 0; // infinities and NaNs
+        long long nonFinite = 0;        // infinities and NaNs
         long long firstSoundFrame = -1; // first non-zero sample; -1 while silent
         long long lastSoundFrame = -1;
         float previous = 0.0f;
