@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 /**
     The standalone program as a client of a running JACK server: two inputs (in_1, in_2) and two
