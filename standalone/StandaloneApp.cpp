@@ -96,8 +96,10 @@ void StandaloneApp::initialise (const juce::String&)
         false);
 
     // The window's player has opened the saved (or the default) device of JUCE's own types by
-    // now; JACK joins them here.
-    mainWindow->getDeviceManager().addAudioDeviceType (std::make_unique<JackAudioDeviceType> (kProgramName));
+    // now; JACK joins them here, scanned, as the manager scans only the types it made itself.
+    auto jackType = std::make_unique<JackAudioDeviceType> (kProgramName);
+    jackType->scanForDevices();
+    mainWindow->getDeviceManager().addAudioDeviceType (std::move (jackType));
 
     if (options.useJack)
     {
@@ -290,7 +292,7 @@ bool StandaloneApp::writeReadings() const
     // Written beside the target and renamed when complete: no partial file is left behind.
     juce::TemporaryFile temporary (readingsFile, juce::TemporaryFile::useHiddenFile);
 
-    if (! temporary.getFile().replaceWithText (describeReadings())
+    if (! temporary.getFile().replaceWithText (describeReadings(), false, false, "\n")
         || ! temporary.overwriteTargetFileWithTemporary())
     {
         say ("cannot write " + readingsFile.getFullPathName());

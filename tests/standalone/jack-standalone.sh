@@ -76,7 +76,16 @@ start_server() {
     retry jack_lsp system:capture_1 || fail "jackd did not start"
 }
 
-has_port() { jack_lsp | grep -qxF "$1"; }
+# Waits for a port of the program's client while the program runs.
+wait_for_port() {
+    local port=$1 pid=$2 i
+    for ((i = 0; i < 300; ++i)); do
+        jack_lsp 2>/dev/null | grep -qxF "$port" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before its port $port appeared"
+        sleep 0.1
+    done
+    fail "the program's port $port did not appear"
+}
 
 # One value of the readings file: "name: value".
 reading() { sed -n "s/^$1: //p" "$work/readings.txt"; }
@@ -98,7 +107,7 @@ case_tone() {
     pids+=("$program_pid")
 
     # The tone comes back from the program's outputs into the tone client's inputs.
-    retry has_port "$client:out_2" || fail "the program's client did not appear"
+    wait_for_port "$client:out_2" "$program_pid"
     jack_connect "$client:out_1" tone:in_1
     jack_connect "$client:out_2" tone:in_2
     jack_lsp -c >"$work/ports.txt"
@@ -147,7 +156,7 @@ case_server_gone() {
         >"$work/program.out" 2>"$work/program.err" &
     local program_pid=$!
     pids+=("$program_pid")
-    retry has_port "$client:in_1" || fail "the program's client did not appear"
+    wait_for_port "$client:in_1" "$program_pid"
 
     kill -TERM "$server_pid"
     wait "$server_pid" || true
