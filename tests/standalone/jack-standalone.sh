@@ -179,7 +179,7 @@ expect_refusal() {
     timeout 60 "$program" "$@" >"$work/program.out" 2>"$work/program.err" || status=$?
     [ "$status" = "$code" ] || fail "$* exited with $status, not $code"
     [ "$(grep -c "^$client: " "$work/program.err")" = 1 ] || fail "$*: not one message"
-    grep -qF "$text" "$work/program.err" || fail "$*: the message does not say \"$text\""
+    grep -qF -- "$text" "$work/program.err" || fail "$*: the message does not say \"$text\""
     [ ! -e "$work/readings.txt" ] || fail "$*: left a readings file"
     echo "refused as expected: $* -> $(grep "^$client: " "$work/program.err")"
 }
@@ -205,7 +205,7 @@ case_bad_lines() {
 
 case_no_library() {
     local library
-    library=$(ldconfig -p | awk '$1 == "libjack.so.0" { print $NF; exit }')
+    library=$(ldconfig -p | awk '$1 == "libjack.so.0" && !found { print $NF; found = 1 }')
     [ -n "$library" ] || fail "libjack.so.0 is not installed here"
     library=$(readlink -f "$library")
 
