@@ -8,6 +8,8 @@
 #                 client's ports, its rate and block size, the main meter's held peak (-6 dB), the
 #                 spectrum's highest point (1 kHz), and the tone coming back from its outputs
 #   server-gone   the server stops under the running program: it keeps going and says so
+#   saved-jack    JACK chosen in the settings (as the settings file keeps it) is JACK again at the
+#                 next start without options
 #   bad-lines     bad command lines, ports and servers: one message each, a non-zero exit, no
 #                 readings file
 #   no-library    no libjack: --jack says so; without --jack the program starts as before
@@ -171,6 +173,29 @@ case_server_gone() {
     cat "$work/program.err"
 }
 
+case_saved_jack() {
+    start_server
+
+    mkdir -p "$HOME/.config"
+    cat >"$HOME/.config/$client.settings" <<SETTINGS
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="$server" audioInputDeviceName="$server"/>
+  </VALUE>
+</PROPERTIES>
+SETTINGS
+
+    local status=0
+    timeout 60 "$program" --readings "$work/readings.txt" --readings-after 2 \
+        >"$work/program.out" 2>"$work/program.err" || status=$?
+    [ "$status" = 0 ] || fail "the program exited with $status"
+    [ "$(reading device-type)" = JACK ] || fail "device type $(reading device-type), not the saved JACK"
+    [ "$(reading device-state)" = running ] || fail "the device is $(reading device-state)"
+    [ "$(reading jack-client)" = "$client" ] || fail "the client is called $(reading jack-client)"
+    cat "$work/readings.txt"
+}
+
 # Runs the program with the arguments; expects the exit code and one message with the text.
 expect_refusal() {
     local code=$1 text=$2 status=0
@@ -235,6 +260,7 @@ case_no_library() {
 case "$case_name" in
     tone) case_tone ;;
     server-gone) case_server_gone ;;
+    saved-jack) case_saved_jack ;;
     bad-lines) case_bad_lines ;;
     no-library) case_no_library ;;
     *) echo "unknown case $case_name" >&2; exit 2 ;;
