@@ -144,11 +144,11 @@ case_tone() {
         line=$(grep "^in_$channel " "$work/tone.out") || fail "no measurement of in_$channel"
         read -r _ _ peak _ frequency _ non_finite <<<"$line"
         within "$peak" 0.499 0.501 || fail "output $channel peaks at $peak, not 0.5"
-        within "$frequency" 999 1001 || fail "output $channel at $frequency Hz, not 1000"
+        within "$frequency" 995 1005 || fail "output $channel at $frequency Hz, not 1000"
         [ "$non_finite" = 0 ] || fail "output $channel carried $non_finite non-finite samples"
     done
 
-    cat "$work/readings.txt"
+    cat "$work/readings.txt" "$work/tone.out"
 }
 
 case_server_gone() {

@@ -76,12 +76,11 @@ void ToneClient::stop()
 double ToneClient::frequencyOf (int channel) const noexcept
 {
     const auto& c = captures[(size_t) channel];
-    const auto frames = c.lastSoundFrame - c.firstSoundFrame;
 
-    if (c.firstSoundFrame < 0 || frames <= 0 || c.risingZeroCrossings < 2)
+    if (c.soundFrames <= 0 || c.risingZeroCrossings < 2)
         return 0.0;
 
-    return (double) c.risingZeroCrossings * sampleRate / (double) frames;
+    return (double) c.risingZeroCrossings * sampleRate / (double) c.soundFrames;
 }
 
 int ToneClient::processCallback (jack_nframes_t numFrames, void* self)
@@ -113,7 +112,6 @@ void ToneClient::process (jack_nframes_t numFrames) noexcept
         for (jack_nframes_t i = 0; i < numFrames; ++i)
         {
             const auto x = in[i];
-            const auto at = frame + (long long) i;
 
             if (! std::isfinite (x))
             {
@@ -122,12 +120,7 @@ void ToneClient::process (jack_nframes_t numFrames) noexcept
             }
 
             if (x != 0.0f)
-            {
-                if (c.firstSoundFrame < 0)
-                    c.firstSoundFrame = at;
-
-                c.lastSoundFrame = at;
-            }
+                ++c.soundFrames;
 
             if (c.previous < 0.0f && x >= 0.0f)
                 ++c.risingZeroCrossings;
@@ -136,6 +129,4 @@ void ToneClient::process (jack_nframes_t numFrames) noexcept
             c.previous = x;
         }
     }
-
-    frame += numFrames;
 }

@@ -22,9 +22,8 @@ public:
     {
         float peak = 0.0f;
         long long risingZeroCrossings = 0;
-        long long nonFinite = 0;        // infinities and NaNs
-        long long firstSoundFrame = -1; // first non-zero sample; -1 while silent
-        long long lastSoundFrame = -1;
+        long long nonFinite = 0;   // infinities and NaNs
+        long long soundFrames = 0; // non-zero samples
         float previous = 0.0f;
     };
 
@@ -39,7 +38,11 @@ public:
 
     const Capture& capture (int channel) const noexcept { return captures[(size_t) channel]; }
 
-    /** Frequency of a capture from its rising zero crossings, 0 when it heard too little. */
+    /**
+        Frequency of a capture from its rising zero crossings per second of sound, 0 when it heard
+        too little. Silence does not count as time, so blocks a loaded server dropped (or that
+        came before the connection) do not lower it.
+    */
     double frequencyOf (int channel) const noexcept;
 
 private:
@@ -54,7 +57,6 @@ private:
     double phaseStep = 0.0;
     double sampleRate = 0.0;
     float level = 0.0f;
-    long long frame = 0;
     bool active = false;
     std::string errorText;
 };
