@@ -7,6 +7,7 @@
 #   tone          a 1 kHz tone at 0.5 from dravlin-jack-tone into the program's inputs: the
 #                 client's ports, its rate and block size, the main meter's held peak (-6 dB), the
 #                 spectrum's highest point (1 kHz), and the tone coming back from its outputs
+#   clamp         a tone at 40 comes back clamped as the processor clamps every sample
 #   server-gone   the server stops under the running program: it keeps going and says so
 #   saved-jack    JACK chosen in the settings (as the settings file keeps it) is JACK again at the
 #                 next start without options
@@ -95,20 +96,23 @@ reading() { sed -n "s/^$1: //p" "$work/readings.txt"; }
 # Whether a number lies within [low, high].
 within() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x != "" && x + 0 >= lo && x + 0 <= hi) }'; }
 
-case_tone() {
+# Plays a 1 kHz tone at the level through the program for the seconds: the tone client feeds the
+# program's inputs and hears its outputs. Leaves the readings, the tone client's measurements
+# (tone.out) and the ports with their connections as the program ran (ports.txt).
+play_through() {
+    local level=$1 seconds=$2
     start_server
 
-    "$tone" --name tone --frequency 1000 --level 0.5 --limit 60 >"$work/tone.out" 2>"$work/tone.err" &
+    "$tone" --name tone --frequency 1000 --level "$level" --limit 60 >"$work/tone.out" 2>"$work/tone.err" &
     local tone_pid=$!
     pids+=("$tone_pid")
     retry grep -qx ready "$work/tone.out" || fail "dravlin-jack-tone did not start"
 
     timeout 60 "$program" --jack-input tone:out_1 --jack-input tone:out_2 \
-        --readings "$work/readings.txt" --readings-after 4 >"$work/program.out" 2>"$work/program.err" &
+        --readings "$work/readings.txt" --readings-after "$seconds" >"$work/program.out" 2>"$work/program.err" &
     local program_pid=$!
     pids+=("$program_pid")
 
-    # The tone comes back from the program's outputs into the tone client's inputs.
     wait_for_port "$client:out_2" "$program_pid"
     jack_connect "$client:out_1" tone:in_1
     jack_connect "$client:out_2" tone:in_2
@@ -119,6 +123,22 @@ case_tone() {
     [ "$status" = 0 ] || fail "the program exited with $status"
     kill -TERM "$tone_pid"
     wait "$tone_pid" || fail "dravlin-jack-tone failed"
+}
+
+# Checks what the tone client heard from one of the program's outputs: its extremes within
+# [low, high] each, a 1 kHz tone, nothing out of range.
+expect_output() {
+    local channel=$1 min_low=$2 min_high=$3 max_low=$4 max_high=$5 line
+    line=$(grep "^in_$channel " "$work/tone.out") || fail "no measurement of output $channel"
+    read -r _ _ minimum _ maximum _ frequency _ non_finite <<<"$line"
+    within "$minimum" "$min_low" "$min_high" || fail "output $channel goes down to $minimum"
+    within "$maximum" "$max_low" "$max_high" || fail "output $channel goes up to $maximum"
+    within "$frequency" 995 1005 || fail "output $channel at $frequency Hz, not 1000"
+    [ "$non_finite" = 0 ] || fail "output $channel carried $non_finite non-finite samples"
+}
+
+case_tone() {
+    play_through 0.5 4
 
     # Exactly two inputs and two outputs, the inputs fed by the tone.
     local ports
@@ -138,17 +158,19 @@ case_tone() {
     within "$(reading main-held-peak-db)" -6.5 -5.5 || fail "main meter held peak $(reading main-held-peak-db) dB"
     within "$(reading spectrum-peak-hz)" 950 1050 || fail "spectrum highest at $(reading spectrum-peak-hz) Hz"
 
-    # What the outputs carried: the tone, clamped (a no-op at 0.5), with nothing out of range.
-    local channel line
-    for channel in 1 2; do
-        line=$(grep "^in_$channel " "$work/tone.out") || fail "no measurement of in_$channel"
-        read -r _ _ peak _ frequency _ non_finite <<<"$line"
-        within "$peak" 0.499 0.501 || fail "output $channel peaks at $peak, not 0.5"
-        within "$frequency" 995 1005 || fail "output $channel at $frequency Hz, not 1000"
-        [ "$non_finite" = 0 ] || fail "output $channel carried $non_finite non-finite samples"
-    done
-
+    # The outputs carry the tone unchanged (the clamp does nothing at 0.5).
+    expect_output 1 -0.501 -0.499 0.499 0.501
+    expect_output 2 -0.501 -0.499 0.499 0.501
     cat "$work/readings.txt" "$work/tone.out"
+}
+
+case_clamp() {
+    play_through 40 2
+
+    # The processor's clamp: left to [-30, 20], right to [-20, 20] (AudioProcessorQuorlix).
+    expect_output 1 -30 -30 20 20
+    expect_output 2 -20 -20 20 20
+    cat "$work/tone.out"
 }
 
 case_server_gone() {
@@ -259,6 +281,7 @@ case_no_library() {
 
 case "$case_name" in
     tone) case_tone ;;
+    clamp) case_clamp ;;
     server-gone) case_server_gone ;;
     saved-jack) case_saved_jack ;;
     bad-lines) case_bad_lines ;;

@@ -125,7 +125,8 @@ void ToneClient::process (jack_nframes_t numFrames) noexcept
             if (c.previous < 0.0f && x >= 0.0f)
                 ++c.risingZeroCrossings;
 
-            c.peak = std::fmax (c.peak, std::fabs (x));
+            c.minimum = std::fmin (c.minimum, x);
+            c.maximum = std::fmax (c.maximum, x);
             c.previous = x;
         }
     }

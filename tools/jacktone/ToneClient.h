@@ -7,7 +7,7 @@
 
 /**
     A JACK client for the tests: plays a sine on out_1 and out_2 and measures what comes back on
-    in_1 and in_2 (peak, frequency), so that a test can feed a program and check its outputs.
+    in_1 and in_2 (extremes, frequency), so that a test can feed a program and check its outputs.
 
     Threads: [JACK's process thread] process(); [main thread] everything else, with the
     measurements read only after stop().
@@ -20,7 +20,8 @@ public:
     /** What one input heard. */
     struct Capture
     {
-        float peak = 0.0f;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
         long long risingZeroCrossings = 0;
         long long nonFinite = 0;   // infinities and NaNs
         long long soundFrames = 0; // non-zero samples

@@ -4,7 +4,7 @@
 //     dravlin-jack-tone --name NAME [--frequency HZ] [--level L] [--limit SECONDS]
 //
 // It prints "ready" once its ports exist, and per input a line
-// "in_1 peak 0.500000 frequency 1000.00 non-finite 0" at the end.
+// "in_1 min -0.500000 max 0.500000 frequency 1000.00 non-finite 0" at the end.
 
 #include "ToneClient.h"
 
@@ -88,9 +88,10 @@ int main (int argc, char** argv)
     for (int channel = 0; channel < ToneClient::kNumChannels; ++channel)
     {
         const auto& c = tone.capture (channel);
-        std::printf ("in_%d peak %.6f frequency %.2f non-finite %lld\n",
+        std::printf ("in_%d min %.6f max %.6f frequency %.2f non-finite %lld\n",
                      channel + 1,
-                     (double) c.peak,
+                     (double) c.minimum,
+                     (double) c.maximum,
                      tone.frequencyOf (channel),
                      c.nonFinite);
     }
