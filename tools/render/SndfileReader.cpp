@@ -5,7 +5,7 @@
 namespace
 {
 /** libsndfile's name of a container or an encoding. */
-juce::String formatName (int format)
+juce::String libsndfileName (int format)
 {
     SF_FORMAT_INFO info{};
     info.format = format;
@@ -43,8 +43,8 @@ std::unique_ptr<SndfileReader> SndfileReader::open (const juce::File& file, juce
         return {};
     }
 
-    const auto container = formatName (info.format & SF_FORMAT_TYPEMASK);
-    const auto encoding = formatName (info.format & SF_FORMAT_SUBMASK);
+    const auto container = libsndfileName (info.format & SF_FORMAT_TYPEMASK);
+    const auto encoding = libsndfileName (info.format & SF_FORMAT_SUBMASK);
     std::unique_ptr<SndfileReader> reader (
         new SndfileReader (handle, encoding.isEmpty() ? container : container + ", " + encoding));
 
@@ -57,7 +57,7 @@ std::unique_ptr<SndfileReader> SndfileReader::open (const juce::File& file, juce
     return reader;
 }
 
-SndfileReader::SndfileReader (SNDFILE_tag* sndfile, const juce::String& name)
+SndfileReader::SndfileReader (sf_private_tag* sndfile, const juce::String& name)
     : juce::AudioFormatReader (nullptr, name)
     , handle (sndfile)
 {

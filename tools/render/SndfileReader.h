@@ -4,7 +4,7 @@
 
 #include <memory>
 
-struct SNDFILE_tag; // libsndfile's handle, kept out of this header
+struct sf_private_tag; // libsndfile's SNDFILE, kept out of this header
 
 /**
     A juce::AudioFormatReader on libsndfile, which tells a file's format from its content, not its
@@ -37,12 +37,12 @@ public:
                       int numSamples) override;
 
 private:
-    SndfileReader (SNDFILE_tag* handle, const juce::String& formatName);
+    SndfileReader (sf_private_tag* handle, const juce::String& formatName);
 
     /** Frames read from libsndfile at a time, interleaved. */
     static constexpr int kChunkFrames = 1024;
 
-    SNDFILE_tag* handle;
+    sf_private_tag* handle;
     juce::int64 position = 0; // the frame the next read starts at; -1 after a failure
     juce::HeapBlock<float> interleaved;
 
