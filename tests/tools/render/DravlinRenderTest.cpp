@@ -20,6 +20,10 @@ const juce::Array<juce::uint32> kBarColours{ 0xff709800, 0xff587000, 0xff183000 
 
 constexpr double kRate = 48000.0;
 
+// How near to a tone's frequency the report's highest spectrum bin lies: display bins are 2.2 %
+// apart around 1 kHz, and the display leans toward the higher of two neighbours.
+constexpr double kTopBinTolerance = 0.04;
+
 juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 
 /** A folder of its own for each test, removed with everything in it. */
@@ -132,7 +136,9 @@ void writeTones (const juce::File& file, int format, int numChannels, const std:
     const auto numFrames = (sf_count_t) (frames.size() / (size_t) numChannels);
 
     if (numFrames > 0)
+    {
         EXPECT_EQ (sf_writef_float (sndfile, frames.data(), numFrames), numFrames);
+    }
 
     EXPECT_EQ (sf_close (sndfile), 0);
 }
@@ -364,14 +370,15 @@ TEST (RenderReport, TellsTheMetersAndTheSpectraOfAKnownSine)
         EXPECT_LT (decibels (meters["sub"]["heldPeakDb"][bar]), expected[bar] - 40.0);
     }
 
-    // The tone is the highest bin in both ranges that hold it, within one display bin (about 2 %).
+    // The tone is the highest bin in both ranges that hold it; this one is loud enough to reach
+    // the view's top, where the editor shows it at 0 dB.
     const auto& spectra = json["spectrum"];
     for (auto mode : { "spectrum", "high" })
     {
         SCOPED_TRACE (mode);
-        EXPECT_NEAR ((double) spectra[mode]["frequencyHz"], 1000.0, 25.0);
-        EXPECT_LT ((double) spectra[mode]["levelDb"], 0.0);
-        EXPECT_GT ((double) spectra[mode]["levelDb"], -12.0);
+        EXPECT_NEAR ((double) spectra[mode]["frequencyHz"], 1000.0, 1000.0 * kTopBinTolerance);
+        EXPECT_LE ((double) spectra[mode]["levelDb"], 0.0);
+        EXPECT_GT ((double) spectra[mode]["levelDb"], -5.0);
     }
 
     EXPECT_TRUE (spectra.hasProperty ("low"));
@@ -384,9 +391,9 @@ TEST (RenderReport, TellsTheMetersAndTheSpectraOfAKnownSine)
 TEST (RenderSeveral, RendersEachInputIntoTheFolderAndReportsTheBadOne)
 {
     ScratchFolder scratch;
-    writeTones (scratch / "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, { { 1.0, 0.5f, 0.5f } });
+    writeTones (scratch / "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, { { 1.0, 0.125f, 0.125f } });
     (scratch / "broken.wav").replaceWithText ("not audio at all\n");
-    writeTones (scratch / "quiet.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, { { 1.0, 0.25f, 0.25f } });
+    writeTones (scratch / "quiet.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, { { 1.0, 0.0625f, 0.0625f } });
     (scratch / "out").createDirectory();
 
     const auto run = runRender ({ (scratch / "loud.wav").getFullPathName(),
@@ -414,10 +421,11 @@ TEST (RenderSeveral, RendersEachInputIntoTheFolderAndReportsTheBadOne)
     const auto quiet = loadReport (scratch / "out/quiet.json");
     EXPECT_TRUE (loadPng (scratch / "out/loud.png").isValid());
     EXPECT_EQ (loud["pictures"][0].toString(), (scratch / "out/loud.png").getFullPathName());
-    EXPECT_NEAR ((double) loud["meters"]["main"]["heldPeakDb"][0], -6.02, 0.01);
-    EXPECT_NEAR ((double) quiet["meters"]["main"]["heldPeakDb"][0], -12.04, 0.01);
+    EXPECT_NEAR ((double) loud["meters"]["main"]["heldPeakDb"][0], -18.06, 0.01);
+    EXPECT_NEAR ((double) quiet["meters"]["main"]["heldPeakDb"][0], -24.08, 0.01);
 
-    // Half the amplitude stands 6 dB lower on the spectrum's scale, at the same frequency.
+    // Half the amplitude stands 6 dB lower on the spectrum's scale, at the same frequency (both
+    // tones below the view's top, which would cut them).
     const auto& loudTop = loud["spectrum"]["spectrum"];
     const auto& quietTop = quiet["spectrum"]["spectrum"];
     EXPECT_DOUBLE_EQ ((double) loudTop["frequencyHz"], (double) quietTop["frequencyHz"]);
@@ -482,7 +490,7 @@ TEST_P (RenderPart, PlaysOnlyThePartAskedFor)
     EXPECT_NEAR ((double) json["meters"]["main"]["heldPeakDb"][0], c.expectedHeldPeakDb, 0.01);
     EXPECT_NEAR ((double) json["spectrum"]["spectrum"]["frequencyHz"],
                  c.expectedTopHz,
-                 c.expectedTopHz * 0.025);
+                 c.expectedTopHz * kTopBinTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -567,8 +575,9 @@ INSTANTIATE_TEST_SUITE_P (
         InputCase{ "flacWithoutExtension", "in", kFlac, 2, "FLAC", 0.01, "" },
         InputCase{ "aiffNamedFlac", "in.flac", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, "AIFF", 0.01, "" },
         InputCase{ "vorbisNamedOga", "in.oga", kVorbis, 2, "Vorbis", 0.5, "" },
-        InputCase{ "opusNamedOgg", "in.ogg", kOpus, 2, "Opus", 0.5, "" },
-        InputCase{ "opusMonoNamedDat", "in.dat", kOpus, 1, "Opus", 0.5, "" },
+        // Opus rings in the last frame of a tone cut off abruptly, raising the peak about 1 dB.
+        InputCase{ "opusNamedOgg", "in.ogg", kOpus, 2, "Opus", 1.5, "" },
+        InputCase{ "opusMonoNamedDat", "in.dat", kOpus, 1, "Opus", 1.5, "" },
         InputCase{ "mp3", "in.mp3", kMp3, 2, "Layer III", 0.5, "" },
         InputCase{ "mp3NamedWav", "in.wav", kMp3, 1, "Layer III", 0.5, "" }));
 
