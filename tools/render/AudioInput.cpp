@@ -1,5 +1,7 @@
 #include "AudioInput.h"
 
+#include "SndfileReader.h"
+
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
 #include <cmath>
@@ -11,6 +13,7 @@ AudioInput::AudioInput (juce::AudioBuffer<float> buffer, double rate, juce::Stri
     , numChannels (juce::jmin (memory.getNumChannels(), 2))
     , numSourceChannels (memory.getNumChannels())
     , name (std::move (inputName))
+    , formatName ("built-in demo")
 {
     jassert (numChannels > 0);
 }
@@ -22,6 +25,7 @@ AudioInput::AudioInput (std::unique_ptr<juce::AudioFormatReader> source, juce::S
     , numChannels (juce::jmin ((int) reader->numChannels, 2))
     , numSourceChannels ((int) reader->numChannels)
     , name (std::move (inputName))
+    , formatName (reader->getFormatName())
 {
 }
 
@@ -48,13 +52,14 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
         return {};
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // By content, not by name: an Ogg file named .oga, a WAV named .bin, a FLAC without one.
+    juce::String reason;
+    std::unique_ptr<juce::AudioFormatReader> reader (SndfileReader::open (file, reason));
 
     if (reader == nullptr)
     {
-        error = path + " is not an audio file this program reads (WAV, AIFF, FLAC, Ogg Vorbis)";
+        error = path + " is not an audio file this program reads (tried by its content: "
+                + SndfileReader::formatsTried() + "; it says: " + reason + ")";
         return {};
     }
 

@@ -5,8 +5,9 @@
 #include <memory>
 
 /**
-    The audio the renderer plays: a file read through JUCE's audio formats, or a buffer held in
-    memory (the built-in demo). Mono stays mono; of more channels only the first two are read.
+    The audio the renderer plays: a file read through libsndfile (SndfileReader), whatever its
+    name, or a buffer held in memory (the built-in demo). Mono stays mono; of more channels only the first two
+   are read.
 
     Threads: [one thread] everything.
 */
@@ -34,6 +35,9 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
+    /** The format found in the file, as its reader names it; "built-in demo" for the demo. */
+    const juce::String& getFormatName() const noexcept { return formatName; }
+
     /**
         Reads numSamples from startSample into the first numSamples of buffer, which must have
         getNumChannels() channels. Returns false when the source fails to deliver them.
@@ -50,6 +54,7 @@ private:
     int numChannels = 0;
     int numSourceChannels = 0;
     juce::String name;
+    juce::String formatName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioInput)
 };

@@ -3,7 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /**
-    The renderer's transport: playing from 0, its time set before each block as a host's is.
+    The renderer's transport: playing from where the render starts, its time set before each
+    block as a host's is.
 
     Threads: [one thread] the renderer sets the time and the processor reads it, in turn.
 */

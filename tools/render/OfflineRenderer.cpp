@@ -30,18 +30,24 @@ juce::int64 refreshNanos (juce::int64 index)
 }
 } // namespace
 
-OfflineRenderer::Result
-    OfflineRenderer::render (AudioInput& input, int mode, juce::Rectangle<int> size, const Progress& progress)
+OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
+                                                 juce::Range<juce::int64> part,
+                                                 int mode,
+                                                 juce::Rectangle<int> size,
+                                                 const Progress& progress)
 {
+    jassert (part.getStart() >= 0 && part.getEnd() <= input.getLengthInSamples() && ! part.isEmpty());
+
     const auto rate = input.getSampleRate();
     const auto numChannels = input.getNumChannels();
-    const auto length = input.getLengthInSamples();
+    const auto start = part.getStart();
+    const auto length = part.getLength();
 
     OfflinePlayHead playHead;
     QuorlixDravlinAudioProcessor processor;
 
     if (! processor.setBusesLayout (layoutFor (numChannels)))
-        return { {}, "the processor refuses " + juce::String (numChannels) + " channels" };
+        return { {}, {}, "the processor refuses " + juce::String (numChannels) + " channels" };
 
     // As a host does: rate and play head, prepare, then open the editor.
     processor.setPlayHead (&playHead);
@@ -54,7 +60,7 @@ OfflineRenderer::Result
     if (editor == nullptr)
     {
         processor.editorBeingDeleted (editorOwner.get());
-        return { {}, "the processor made no editor of its own kind" };
+        return { {}, {}, "the processor made no editor of its own kind" };
     }
 
     // The editor's own limits; setSize() alone would not apply them.
@@ -78,6 +84,7 @@ OfflineRenderer::Result
     juce::int64 nextRefresh = 1;
     auto lastReported = -1;
 
+    // Positions count from the part's start; the file and the play head are offset by it.
     for (juce::int64 position = 0; position < length;)
     {
         const auto refreshAt = refreshSample (nextRefresh, rate);
@@ -86,13 +93,13 @@ OfflineRenderer::Result
 
         buffer.setSize (numChannels, blockLength, false, false, true);
 
-        if (! input.read (buffer, position, blockLength))
+        if (! input.read (buffer, start + position, blockLength))
         {
-            error = "could not read " + input.getName() + " at sample " + juce::String (position);
+            error = "could not read " + input.getName() + " at sample " + juce::String (start + position);
             break;
         }
 
-        playHead.setPosition (position, rate);
+        playHead.setPosition (start + position, rate);
         processor.processBlock (buffer, midi);
         position += blockLength;
 
@@ -109,9 +116,12 @@ OfflineRenderer::Result
     }
 
     juce::Image image;
+    PanelReading reading;
 
     if (error.isEmpty())
     {
+        reading = PanelReading::take (panel);
+
         // Opaque: the editor fills its whole area. Software pixels need no display.
         image = juce::Image (juce::Image::RGB,
                              size.getWidth(),
@@ -128,5 +138,5 @@ OfflineRenderer::Result
     editorOwner.reset();
     processor.releaseResources();
     processor.setPlayHead (nullptr);
-    return { image, error };
+    return { image, reading, error };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioInput.h"
+#include "PanelReading.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,9 +12,10 @@
     host would, and paints the editor off-screen: no window and no display are needed.
 
     The processor runs at the input's own rate, in blocks of at most kBlockSize samples, with a
-    play head playing from 0. The editor is refreshed through its own refresh once per 1/60 s of
-    audio, with the audio position as its clock, so a render is the same on every run and as
-    fast as the machine allows. Blocks end where a refresh falls, so every refresh sees exactly
+    play head playing the part asked for from its start, as a host plays from where the user
+    started it. The editor is refreshed through its own refresh once per 1/60 s of audio from the
+    part's start, with the audio position as its clock, so a render is the same on every run and
+    as fast as the machine allows. Blocks end where a refresh falls, so every refresh sees exactly
     the audio of its own 1/60 s.
 
     Threads: [message thread] everything; the processor's audio-thread side runs on it too,
@@ -29,17 +31,22 @@ public:
     /** Called now and then with the part of the input played so far, from 0 to 1. */
     using Progress = std::function<void (double)>;
 
-    /** The picture and what went wrong, if anything. */
+    /** The picture, the panel's readings at the end, and what went wrong, if anything. */
     struct Result
     {
         juce::Image image;
+        PanelReading reading;
         juce::String error;
     };
 
     /**
-        Renders the input into a picture of the editor at the given size, limited to what the
-        editor accepts (its own size limits), in the mode (a Dravlin::DisplayMode) whose button is
-        clicked before the audio starts.
+        Renders a part of the input (samples, within its length and not empty) into a picture of
+        the editor at the given size, limited to what the editor accepts (its own size limits), in
+        the mode (a Dravlin::DisplayMode) whose button is clicked before the audio starts.
     */
-    static Result render (AudioInput& input, int mode, juce::Rectangle<int> size, const Progress& progress);
+    static Result render (AudioInput& input,
+                          juce::Range<juce::int64> part,
+                          int mode,
+                          juce::Rectangle<int> size,
+                          const Progress& progress);
 };

@@ -2,6 +2,8 @@
 
 #include "panel/Dravlin.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const kModeNames[Dravlin::kNumModes] = { "spectrum", "low", "high", "amplitude" };
@@ -28,16 +30,47 @@ bool parseSize (const juce::String& text, int& width, int& height)
     height = h.getIntValue();
     return width > 0 && height > 0;
 }
+
+// Enough for any time a file can hold, short of numbers that lose their meaning as doubles.
+constexpr int kMaxSecondsCharacters = 15;
+
+/** Plain decimal seconds, "90" or "12.5": no sign, exponent or unit. */
+bool parseSeconds (const juce::String& text, double& seconds)
+{
+    if (text.isEmpty() || text == "." || text.length() > kMaxSecondsCharacters
+        || ! text.containsOnly ("0123456789.") || text.indexOfChar ('.') != text.lastIndexOfChar ('.'))
+        return false;
+
+    seconds = text.getDoubleValue();
+    return std::isfinite (seconds);
+}
+
+/** Where a folder the line names is missing or is not a folder, says so; empty when it is one. */
+juce::String notAFolder (const juce::File& folder)
+{
+    return folder.isDirectory() ? juce::String()
+           : folder.exists()    ? folder.getFullPathName() + " is not a folder"
+                                : "no such folder: " + folder.getFullPathName();
+}
 } // namespace
 
 juce::String RenderOptions::usage()
 {
-    return "usage: dravlin-render [INPUT] -o OUT.png [--mode spectrum|low|high|amplitude|all] [--size WxH]\n"
-           "  INPUT   a WAV, AIFF, FLAC or Ogg Vorbis file; without it, a built-in demo signal\n"
-           "  -o      the PNG to write; with --mode all, OUT-spectrum.png, OUT-low.png, ...\n"
-           "  --mode  the view whose button is clicked before the audio starts (default spectrum)\n"
-           "  --size  the editor's size in pixels (default 700x450, at least 300x200, at most "
-           "8192x8192)\n";
+    return "usage: dravlin-render [INPUT...] [-o OUT.png|FOLDER] [--report FILE|FOLDER|-]\n"
+           "                      [--mode spectrum|low|high|amplitude|all] [--size WxH]\n"
+           "                      [--start SECONDS] [--duration SECONDS]\n"
+           "  INPUT       audio files, the format found from the content (WAV, AIFF, FLAC, Ogg Vorbis,\n"
+           "              Opus, MP3, ...); without any, a built-in demo signal\n"
+           "  -o          the PNG to write, or a folder for one NAME.png per input (needed for several);\n"
+           "              with --mode all, OUT-spectrum.png, OUT-low.png, ...\n"
+           "  --report    what the panel measured, as JSON: a file, a folder for one NAME.json per\n"
+           "              input, or - for standard output; -o is then optional\n"
+           "  --mode      the view whose button is clicked before the audio starts (default spectrum)\n"
+           "  --size      the editor's size in pixels (default 700x450, at least 300x200, at most "
+           "8192x8192)\n"
+           "  --start     where to start playing, in seconds (default 0)\n"
+           "  --duration  how long to play, in seconds (default: to the end); the picture is the\n"
+           "              editor at the end of what was played\n";
 }
 
 juce::String RenderOptions::modeName (int mode)
@@ -45,13 +78,106 @@ juce::String RenderOptions::modeName (int mode)
     return juce::isPositiveAndBelow (mode, Dravlin::kNumModes) ? kModeNames[mode] : "";
 }
 
-juce::File RenderOptions::outputFor (int mode) const
+juce::Array<juce::File> RenderOptions::inputsToRender() const
 {
+    return inputs.isEmpty() ? juce::Array<juce::File>{ juce::File() } : inputs;
+}
+
+juce::String RenderOptions::baseNameOf (const juce::File& input)
+{
+    if (input == juce::File())
+        return "demo";
+
+    const auto name = input.getFileNameWithoutExtension();
+    return name.isNotEmpty() ? name : input.getFileName();
+}
+
+juce::File RenderOptions::pictureFor (const juce::File& input, int mode) const
+{
+    if (! hasOutput)
+        return {};
+
+    const auto suffix = everyMode ? "-" + modeName (mode) : juce::String();
+
+    if (outputIsFolder)
+        return output.getChildFile (baseNameOf (input) + suffix + ".png");
+
     if (! everyMode)
         return output;
 
-    return output.getSiblingFile (output.getFileNameWithoutExtension() + "-" + modeName (mode)
-                                  + output.getFileExtension());
+    return output.getSiblingFile (output.getFileNameWithoutExtension() + suffix + output.getFileExtension());
+}
+
+juce::File RenderOptions::reportFor (const juce::File& input) const
+{
+    if (! hasReport || reportToStdout)
+        return {};
+
+    return reportIsFolder ? report.getChildFile (baseNameOf (input) + ".json") : report;
+}
+
+bool RenderOptions::partOf (double sampleRate,
+                            juce::int64 lengthInSamples,
+                            juce::Range<juce::int64>& part,
+                            juce::String& message) const
+{
+    jassert (sampleRate > 0.0 && lengthInSamples > 0);
+
+    // In doubles first: a start far beyond any file would overflow a sample count.
+    const auto first = std::round (startSeconds * sampleRate);
+
+    if (first >= (double) lengthInSamples)
+    {
+        message = "--start " + juce::String (startSeconds) + " s is at or after its end ("
+                  + juce::String ((double) lengthInSamples / sampleRate, 2) + " s)";
+        return false;
+    }
+
+    const auto start = (juce::int64) first;
+    auto end = lengthInSamples;
+
+    // A duration shorter than a sample still plays one.
+    if (durationSeconds > 0.0)
+    {
+        const auto wanted = juce::jmax (1.0, std::round (durationSeconds * sampleRate));
+
+        if (wanted < (double) (lengthInSamples - start))
+            end = start + (juce::int64) wanted;
+    }
+
+    part = { start, end };
+    return true;
+}
+
+juce::String RenderOptions::findClash() const
+{
+    juce::Array<juce::File> written;
+
+    for (const auto& input : inputsToRender())
+    {
+        juce::Array<juce::File> files;
+
+        if (hasOutput)
+            for (auto mode : modes)
+                files.add (pictureFor (input, mode));
+
+        if (reportFor (input) != juce::File())
+            files.add (reportFor (input));
+
+        for (const auto& file : files)
+        {
+            if (inputs.contains (file))
+                return "the output " + file.getFullPathName() + " is an input, which it would replace";
+
+            if (written.contains (file))
+                return "two outputs would be the same file, " + file.getFullPathName()
+                       + "; give the inputs different names";
+
+            written.add (file);
+        }
+    }
+
+    return {};
 }
 
 RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
@@ -59,7 +185,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
     RenderOptions options;
     options.modes.add (Dravlin::spectrum);
 
-    bool outputGiven = false, modeGiven = false, sizeGiven = false;
+    bool modeGiven = false, sizeGiven = false, startGiven = false, durationGiven = false;
+    juce::String outputValue;
 
     const auto fail = [&options] (const juce::String& message)
     {
@@ -100,17 +227,48 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
 
         if (argument == "-o" || argument == "--output")
         {
-            if (outputGiven)
+            if (options.hasOutput)
                 return fail ("the output is given twice");
 
             if (! takeValue())
                 return fail (argument + " needs a file name, e.g. -o out.png");
 
-            if (! value.endsWithIgnoreCase (".png"))
-                return fail ("the output must be a .png file: " + value);
-
+            outputValue = value;
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-            outputGiven = true;
+            options.hasOutput = true;
+        }
+        else if (argument == "--report")
+        {
+            if (options.hasReport)
+                return fail ("--report is given twice");
+
+            if (! takeValue())
+                return fail ("--report needs a file name, a folder or -, e.g. --report out.json");
+
+            options.reportToStdout = value == "-";
+            options.report = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            options.hasReport = true;
+        }
+        else if (argument == "--start")
+        {
+            if (startGiven)
+                return fail ("--start is given twice");
+
+            if (! takeValue() || ! parseSeconds (value, options.startSeconds))
+                return fail ("--start needs a time in seconds, e.g. --start 30 or --start 12.5");
+
+            startGiven = true;
+        }
+        else if (argument == "--duration")
+        {
+            if (durationGiven)
+                return fail ("--duration is given twice");
+
+            if (! takeValue() || ! parseSeconds (value, options.durationSeconds)
+                || ! (options.durationSeconds > 0.0))
+                return fail ("--duration needs a time in seconds above 0, e.g. --duration 10");
+
+            durationGiven = true;
         }
         else if (argument == "--mode")
         {
@@ -155,16 +313,42 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
         }
         else
         {
-            if (! options.useDemo)
-                return fail ("only one input file, please: " + argument);
-
-            options.input = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-            options.useDemo = false;
+            options.inputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (argument));
         }
     }
 
-    if (! outputGiven)
-        return fail ("no output given; add -o OUT.png");
+    if (! options.hasOutput && ! options.hasReport)
+        return fail ("no output given; add -o OUT.png or --report FILE");
+
+    // Several inputs need folders to put one picture and one report each into.
+    const auto several = options.inputs.size() > 1;
+
+    if (options.hasOutput && (several || ! outputValue.endsWithIgnoreCase (".png")))
+    {
+        const auto problem = notAFolder (options.output);
+
+        if (problem.isNotEmpty())
+            return fail (several ? problem + "; with several inputs, -o names the folder for their pictures"
+                                 : "the output must be a .png file or an existing folder; " + problem);
+
+        options.outputIsFolder = true;
+    }
+
+    if (options.hasReport && ! options.reportToStdout && (several || options.report.isDirectory()))
+    {
+        const auto problem = notAFolder (options.report);
+
+        if (problem.isNotEmpty())
+            return fail (problem
+                         + "; with several inputs, --report names the folder for their reports, or -");
+
+        options.reportIsFolder = true;
+    }
+
+    const auto clash = options.findClash();
+
+    if (clash.isNotEmpty())
+        return fail (clash);
 
     return options;
 }

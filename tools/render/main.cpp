@@ -1,17 +1,19 @@
-// dravlin-render: what the plug-in's window shows for an audio file, as a PNG, with no host and
-// no display. See RenderOptions.h for the command line and OfflineRenderer.h for how it plays.
+// dravlin-render: what the plug-in's window shows for audio files, as PNG, and what its meters
+// measured, as JSON, with no host and no display. See RenderOptions.h for the command line and
+// OfflineRenderer.h for how it plays.
 
 #include "AudioInput.h"
 #include "DemoSignal.h"
 #include "OfflineRenderer.h"
+#include "PendingFile.h"
 #include "RenderOptions.h"
+#include "RenderReport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -70,51 +72,116 @@ private:
     double lastMs = 0.0;
 };
 
-/** A PNG being written next to its final name, which it takes only when everything went well. */
-struct PendingOutput
+/** The input a File() stands for in RenderOptions::inputsToRender(): the built-in demo. */
+std::unique_ptr<AudioInput> openInput (const juce::File& file, juce::String& error)
 {
-    juce::File target;
-    std::unique_ptr<juce::TemporaryFile> temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
-};
+    if (file == juce::File())
+        return std::make_unique<AudioInput> (DemoSignal::generate(), DemoSignal::kSampleRate, "the demo");
 
-juce::String openOutput (const juce::File& target, PendingOutput& pending)
-{
-    const auto path = target.getFullPathName();
-
-    if (target.isDirectory())
-        return "cannot write " + path + ": it is a folder";
-
-    if (! target.getParentDirectory().isDirectory())
-        return "cannot write " + path + ": no folder " + target.getParentDirectory().getFullPathName();
-
-    if (target.exists() && ! target.hasWriteAccess())
-        return "cannot write " + path + ": permission denied";
-
-    pending.target = target;
-    pending.temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
-    pending.stream = std::make_unique<juce::FileOutputStream> (pending.temporary->getFile());
-
-    if (! pending.stream->openedOk())
-        return "cannot write " + path + ": " + pending.stream->getStatus().getErrorMessage();
-
-    return {};
+    return AudioInput::open (file, error);
 }
 
-juce::String finishOutput (PendingOutput& pending, const juce::Image& image)
+/**
+    Renders one input in every mode asked and writes its pictures and its report file, or returns
+    one sentence saying why not, leaving none of them behind. Sets report to what was measured
+    and adds the files written to `written`.
+*/
+juce::String renderInput (const RenderOptions& options,
+                          const juce::File& file,
+                          juce::var& report,
+                          juce::StringArray& written)
 {
-    const auto path = pending.target.getFullPathName();
+    juce::String error;
+    const auto input = openInput (file, error);
 
-    if (! juce::PNGImageFormat().writeImageToStream (image, *pending.stream))
-        return "cannot write " + path + ": the PNG encoder failed";
+    if (input == nullptr)
+        return error;
 
-    pending.stream->flush();
-    const auto status = pending.stream->getStatus();
-    pending.stream.reset();
+    if (input->getNumSourceChannels() > input->getNumChannels())
+        say (input->getName() + " has " + juce::String (input->getNumSourceChannels())
+             + " channels; analysing the first two");
 
-    if (status.failed())
-        return "cannot write " + path + ": " + status.getErrorMessage();
+    juce::Range<juce::int64> part;
 
+    if (! options.partOf (input->getSampleRate(), input->getLengthInSamples(), part, error))
+        return input->getName() + ": " + error;
+
+    // Every output is opened before the audio plays, so a bad path fails at once, and nothing
+    // takes its final name before everything is there.
+    juce::OwnedArray<PendingFile> pictures;
+
+    if (options.hasOutput)
+        for (auto mode : options.modes)
+            if ((error = pictures.add (new PendingFile())->open (options.pictureFor (file, mode)))
+                    .isNotEmpty())
+                return error;
+
+    std::unique_ptr<PendingFile> reportFile;
+
+    if (const auto target = options.reportFor (file); target != juce::File())
+    {
+        reportFile = std::make_unique<PendingFile>();
+
+        if ((error = reportFile->open (target)).isNotEmpty())
+            return error;
+    }
+
+    RenderReport measured (*input, part);
+    const juce::Rectangle<int> asked (options.width, options.height);
+    const auto label = file == juce::File() ? juce::String ("demo") : file.getFileName();
+
+    for (int i = 0; i < options.modes.size(); ++i)
+    {
+        const auto mode = options.modes[i];
+        OfflineRenderer::Result result;
+
+        {
+            ProgressLine progress (label + " " + RenderOptions::modeName (mode));
+            result =
+                OfflineRenderer::render (*input, part, mode, asked, [&progress] (double f) { progress (f); });
+        }
+
+        if (result.error.isNotEmpty())
+            return result.error;
+
+        if (i == 0 && result.image.getBounds() != asked)
+            say (juce::String (asked.getWidth()) + "x" + juce::String (asked.getHeight())
+                 + " is outside the editor's limits; rendering at " + juce::String (result.image.getWidth())
+                 + "x" + juce::String (result.image.getHeight()));
+
+        measured.addReading (mode, result.reading);
+
+        if (auto* picture = pictures[i])
+        {
+            if (! juce::PNGImageFormat().writeImageToStream (result.image, picture->getStream()))
+                return "cannot write " + picture->getTarget().getFullPathName() + ": the PNG encoder failed";
+
+            if ((error = picture->close()).isNotEmpty())
+                return error;
+
+            measured.addPicture (picture->getTarget());
+        }
+    }
+
+    if (reportFile != nullptr)
+    {
+        reportFile->getStream() << RenderReport::toJson (measured.toVar());
+
+        if ((error = reportFile->close()).isNotEmpty())
+            return error;
+
+        pictures.add (reportFile.release());
+    }
+
+    for (auto* pending : pictures)
+    {
+        if ((error = pending->commit()).isNotEmpty())
+            return error;
+
+        written.add (pending->getTarget().getFullPathName());
+    }
+
+    report = measured.toVar();
     return {};
 }
 
@@ -134,87 +201,42 @@ int run (const juce::StringArray& arguments)
         return kBadCommandLine;
     }
 
-    std::unique_ptr<AudioInput> input;
+    // One bad input is reported and the others are still rendered.
+    const auto files = options.inputsToRender();
+    const auto several = files.size() > 1;
+    juce::Array<juce::var> reports;
+    auto failures = 0;
 
-    if (options.useDemo)
+    for (const auto& file : files)
     {
-        input = std::make_unique<AudioInput> (DemoSignal::generate(), DemoSignal::kSampleRate, "the demo");
-    }
-    else
-    {
-        juce::String error;
-        input = AudioInput::open (options.input, error);
-
-        if (input == nullptr)
-        {
-            say (error);
-            return kFailed;
-        }
-    }
-
-    if (input->getNumSourceChannels() > input->getNumChannels())
-        say (input->getName() + " has " + juce::String (input->getNumSourceChannels())
-             + " channels; analysing the first two");
-
-    // Every output is opened before the audio plays, so a bad path fails at once, and nothing
-    // takes its final name before every picture is there.
-    std::vector<PendingOutput> outputs ((size_t) options.modes.size());
-
-    for (int i = 0; i < options.modes.size(); ++i)
-    {
-        const auto error = openOutput (options.outputFor (options.modes[i]), outputs[(size_t) i]);
+        juce::var report;
+        juce::StringArray written;
+        const auto error = renderInput (options, file, report, written);
 
         if (error.isNotEmpty())
         {
             say (error);
-            return kFailed;
+            ++failures;
+            reports.add (
+                RenderReport::failure (file == juce::File() ? "the demo" : file.getFullPathName(), error));
+            continue;
         }
+
+        reports.add (report);
+
+        // Standard output is the report's when it goes there.
+        for (const auto& path : written)
+            std::fprintf (options.reportToStdout ? stderr : stdout, "%s\n", path.toRawUTF8());
     }
 
-    const juce::Rectangle<int> asked (options.width, options.height);
+    if (options.reportToStdout && (several || failures == 0))
+        std::fputs (RenderReport::toJson (several ? juce::var (reports) : reports.getFirst()).toRawUTF8(),
+                    stdout);
 
-    for (int i = 0; i < options.modes.size(); ++i)
-    {
-        const auto mode = options.modes[i];
-        OfflineRenderer::Result result;
+    if (several && failures > 0)
+        say (juce::String (failures) + " of " + juce::String (files.size()) + " inputs failed");
 
-        {
-            ProgressLine progress (RenderOptions::modeName (mode));
-            result = OfflineRenderer::render (*input, mode, asked, [&progress] (double f) { progress (f); });
-        }
-
-        if (result.error.isNotEmpty())
-        {
-            say (result.error);
-            return kFailed;
-        }
-
-        if (i == 0 && result.image.getBounds() != asked)
-            say (juce::String (asked.getWidth()) + "x" + juce::String (asked.getHeight())
-                 + " is outside the editor's limits; rendering at " + juce::String (result.image.getWidth())
-                 + "x" + juce::String (result.image.getHeight()));
-
-        const auto error = finishOutput (outputs[(size_t) i], result.image);
-
-        if (error.isNotEmpty())
-        {
-            say (error);
-            return kFailed;
-        }
-    }
-
-    for (auto& pending : outputs)
-    {
-        if (! pending.temporary->overwriteTargetFileWithTemporary())
-        {
-            say ("cannot write " + pending.target.getFullPathName());
-            return kFailed;
-        }
-
-        std::printf ("%s\n", pending.target.getFullPathName().toRawUTF8());
-    }
-
-    return 0;
+    return failures > 0 ? kFailed : 0;
 }
 } // namespace
 

@@ -5,10 +5,11 @@
 #include "panel/Dravlin.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -18,6 +19,10 @@ constexpr juce::uint32 kCurrentArea = 0xff609000; // the spectrum's and the hist
 const juce::Array<juce::uint32> kBarColours{ 0xff709800, 0xff587000, 0xff183000 };
 
 constexpr double kRate = 48000.0;
+
+// How near to a tone's frequency the report's highest spectrum bin lies: display bins are 2.2 %
+// apart around 1 kHz, and the display leans toward the higher of two neighbours.
+constexpr double kTopBinTolerance = 0.04;
 
 juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 
@@ -35,12 +40,12 @@ struct ScratchFolder
 
     juce::File operator/ (const char* name) const { return folder.getChildFile (name); }
 
-    /** Every file in the folder, hidden ones too. */
+    /** Every file in the folder and its subfolders, hidden ones too, as relative paths. */
     juce::StringArray names() const
     {
         juce::StringArray result;
-        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            result.add (f.getFileName());
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            result.add (f.getRelativePathFrom (folder));
         result.sort (false);
         return result;
     }
@@ -54,15 +59,17 @@ struct Run
     juce::String output; // stdout and stderr together
 };
 
-Run runRender (const juce::StringArray& arguments)
+/** Runs the tool; with stdoutOnly, its stderr goes to the test's own, out of the way of a report. */
+Run runRender (const juce::StringArray& arguments, bool stdoutOnly = false)
 {
     juce::StringArray command{ DRAVLIN_RENDER_PATH };
     command.addArray (arguments);
 
     juce::ChildProcess child;
     Run run;
+    const auto streams = juce::ChildProcess::wantStdOut | (stdoutOnly ? 0 : juce::ChildProcess::wantStdErr);
 
-    if (! child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! child.start (command, streams))
         return run;
 
     run.output = child.readAllProcessOutput();
@@ -73,37 +80,80 @@ Run runRender (const juce::StringArray& arguments)
 
 juce::Image loadPng (const juce::File& file) { return juce::ImageFileFormat::loadFrom (file); }
 
-/** A sine of the given amplitude on every channel, written in the format the name's extension asks. */
-void writeSine (const juce::File& file, int numChannels, double seconds, float amplitude, double hz = 1000.0)
+/** A stretch of 1 kHz-or-other sine, its amplitude on the first channel and on the others. */
+struct Tone
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    ASSERT_NE (format, nullptr);
+    double seconds;
+    float amplitude;
+    float otherChannels;
+    double hz = 1000.0;
+};
 
-    const auto numSamples = (int) (seconds * kRate);
-    juce::AudioBuffer<float> buffer (numChannels, juce::jmax (numSamples, 1));
+/** A container and encoding for libsndfile from a fixture's extension, for those named rightly. */
+int formatForExtension (const juce::File& file)
+{
+    const auto extension = file.getFileExtension();
 
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < numChannels; ++c)
-            buffer.setSample (c,
-                              i,
-                              amplitude
-                                  * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / kRate));
+    if (extension == ".aiff")
+        return SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    if (extension == ".flac")
+        return SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    if (extension == ".ogg")
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    ASSERT_TRUE (stream->openedOk());
-    const auto bits = format->getPossibleBitDepths().contains (24) ? 24 : 16;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (stream.get(), kRate, (unsigned int) numChannels, bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release(); // the writer owns it now
-
-    if (numSamples > 0)
-    {
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, numSamples));
-    }
+    return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 }
+
+/**
+    Tones one after another, written through libsndfile in a format (SF_FORMAT_* container and
+    encoding), whatever the file's name says.
+*/
+void writeTones (const juce::File& file, int format, int numChannels, const std::vector<Tone>& tones)
+{
+    SF_INFO info{};
+    info.samplerate = (int) kRate;
+    info.channels = numChannels;
+    info.format = format;
+
+    auto* sndfile = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sndfile, nullptr) << sf_strerror (nullptr);
+
+    std::vector<float> frames;
+    juce::int64 n = 0;
+
+    for (const auto& tone : tones)
+    {
+        for (juce::int64 end = n + (juce::int64) (tone.seconds * kRate); n < end; ++n)
+        {
+            const auto s =
+                (float) std::sin (juce::MathConstants<double>::twoPi * tone.hz * (double) n / kRate);
+
+            for (int c = 0; c < numChannels; ++c)
+                frames.push_back ((c == 0 ? tone.amplitude : tone.otherChannels) * s);
+        }
+    }
+
+    const auto numFrames = (sf_count_t) (frames.size() / (size_t) numChannels);
+
+    if (numFrames > 0)
+    {
+        EXPECT_EQ (sf_writef_float (sndfile, frames.data(), numFrames), numFrames);
+    }
+
+    EXPECT_EQ (sf_close (sndfile), 0);
+}
+
+/** A 1 kHz sine of the given amplitude on every channel, in the format the name's extension asks. */
+void writeSine (const juce::File& file, int numChannels, double seconds, float amplitude)
+{
+    writeTones (file, formatForExtension (file), numChannels, { { seconds, amplitude, amplitude } });
+}
+
+/** A report written by the tool, parsed. */
+juce::var loadReport (const juce::File& file) { return juce::JSON::parse (file.loadFileAsString()); }
+
+/** A dB value of a report, or -1000 for its null (minus infinity). */
+double decibels (const juce::var& value) { return value.isVoid() ? -1000.0 : (double) value; }
 
 /** The panel laid out as the editor lays it out at this size, prepared for the rate and mode. */
 struct Layout
@@ -275,12 +325,199 @@ TEST (RenderSine, LightsTheSpectrumAtItsFrequencyAndTheHistogramAtItsAmplitude)
 }
 
 //==============================================================================================
+// The report of a known signal: a 1 kHz sine at 0.5 on the left and 0.25 on the right, long
+// enough for the meters' RMS (a slow average) to settle.
+TEST (RenderReport, TellsTheMetersAndTheSpectraOfAKnownSine)
+{
+    ScratchFolder scratch;
+    const auto input = scratch / "sine.wav";
+    writeTones (input, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, { { 10.0, 0.5f, 0.25f } });
+
+    // -o is optional with --report; standard output carries the report alone.
+    const auto run = runRender ({ input.getFullPathName(), "--report", "-", "--mode", "all" }, true);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (scratch.names(), juce::StringArray ({ "sine.wav" })) << "no picture without -o";
+
+    const auto json = juce::JSON::parse (run.output);
+    ASSERT_TRUE (json.isObject()) << run.output;
+    EXPECT_EQ (json["input"].toString(), input.getFullPathName());
+    EXPECT_EQ ((int) json["sampleRateHz"], 48000);
+    EXPECT_EQ ((int) json["channels"], 2);
+    EXPECT_EQ ((int) json["channelsAnalysed"], 2);
+    EXPECT_DOUBLE_EQ ((double) json["durationSeconds"], 10.0);
+    EXPECT_DOUBLE_EQ ((double) json["startSeconds"], 0.0);
+    EXPECT_DOUBLE_EQ ((double) json["playedSeconds"], 10.0);
+    EXPECT_EQ (json["pictures"].size(), 0);
+
+    // Held peak and RMS (twice the mean square, so a sine reads its peak) of each bar.
+    const auto& meters = json["meters"];
+    const double expected[2] = { -6.02, -12.04 };
+
+    for (int bar = 0; bar < 2; ++bar)
+    {
+        SCOPED_TRACE (bar == 0 ? "left" : "right");
+        EXPECT_NEAR ((double) meters["main"]["heldPeakDb"][bar], expected[bar], 0.01);
+        EXPECT_NEAR ((double) meters["main"]["rmsDb"][bar], expected[bar], 0.05);
+
+        // 1 kHz is above the Harsh meter's 632 Hz high-pass, losing a little.
+        EXPECT_LT ((double) meters["harsh"]["heldPeakDb"][bar], expected[bar]);
+        EXPECT_GT ((double) meters["harsh"]["heldPeakDb"][bar], expected[bar] - 3.0);
+        EXPECT_NEAR ((double) meters["harsh"]["rmsDb"][bar],
+                     (double) meters["harsh"]["heldPeakDb"][bar],
+                     0.1);
+
+        // and far above the Sub meter's 1 Hz low-pass.
+        EXPECT_LT (decibels (meters["sub"]["heldPeakDb"][bar]), expected[bar] - 40.0);
+    }
+
+    // The tone is the highest bin in both ranges that hold it; this one is loud enough to reach
+    // the view's top, where the editor shows it at 0 dB.
+    const auto& spectra = json["spectrum"];
+    for (auto mode : { "spectrum", "high" })
+    {
+        SCOPED_TRACE (mode);
+        EXPECT_NEAR ((double) spectra[mode]["frequencyHz"], 1000.0, 1000.0 * kTopBinTolerance);
+        EXPECT_LE ((double) spectra[mode]["levelDb"], 0.0);
+        EXPECT_GT ((double) spectra[mode]["levelDb"], -5.0);
+    }
+
+    EXPECT_TRUE (spectra.hasProperty ("low"));
+    EXPECT_FALSE (spectra.hasProperty ("amplitude")) << "the histogram has no spectrum";
+}
+
+//==============================================================================================
+// Several inputs into one folder: each gets its picture and report after its name; a bad one
+// is reported, the others are still rendered, and the exit status says one failed.
+TEST (RenderSeveral, RendersEachInputIntoTheFolderAndReportsTheBadOne)
+{
+    ScratchFolder scratch;
+    writeTones (scratch / "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, { { 1.0, 0.125f, 0.125f } });
+    (scratch / "broken.wav").replaceWithText ("not audio at all\n");
+    writeTones (scratch / "quiet.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, { { 1.0, 0.0625f, 0.0625f } });
+    (scratch / "out").createDirectory();
+
+    const auto run = runRender ({ (scratch / "loud.wav").getFullPathName(),
+                                  (scratch / "broken.wav").getFullPathName(),
+                                  (scratch / "quiet.flac").getFullPathName(),
+                                  "-o",
+                                  (scratch / "out").getFullPathName(),
+                                  "--report",
+                                  (scratch / "out").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ((scratch / "broken.wav").getFullPathName() + " is not an audio file"))
+        << run.output;
+    EXPECT_TRUE (run.output.contains ("1 of 3 inputs failed")) << run.output;
+    EXPECT_EQ (scratch.names(),
+               juce::StringArray ({ "broken.wav",
+                                    "loud.wav",
+                                    "out",
+                                    "out/loud.json",
+                                    "out/loud.png",
+                                    "out/quiet.json",
+                                    "out/quiet.png",
+                                    "quiet.flac" }));
+
+    const auto loud = loadReport (scratch / "out/loud.json");
+    const auto quiet = loadReport (scratch / "out/quiet.json");
+    EXPECT_TRUE (loadPng (scratch / "out/loud.png").isValid());
+    EXPECT_EQ (loud["pictures"][0].toString(), (scratch / "out/loud.png").getFullPathName());
+    EXPECT_NEAR ((double) loud["meters"]["main"]["heldPeakDb"][0], -18.06, 0.01);
+    EXPECT_NEAR ((double) quiet["meters"]["main"]["heldPeakDb"][0], -24.08, 0.01);
+
+    // Half the amplitude stands 6 dB lower on the spectrum's scale, at the same frequency (both
+    // tones below the view's top, which would cut them).
+    const auto& loudTop = loud["spectrum"]["spectrum"];
+    const auto& quietTop = quiet["spectrum"]["spectrum"];
+    EXPECT_DOUBLE_EQ ((double) loudTop["frequencyHz"], (double) quietTop["frequencyHz"]);
+    EXPECT_NEAR ((double) loudTop["levelDb"] - (double) quietTop["levelDb"], 6.02, 0.1);
+}
+
+TEST (RenderSeveral, ListsEveryInputInAReportOnStandardOutput)
+{
+    ScratchFolder scratch;
+    writeSine (scratch / "a.wav", 1, 0.5, 0.5f);
+    (scratch / "b.wav").replaceWithText ("not audio at all\n");
+
+    const auto run = runRender (
+        { (scratch / "a.wav").getFullPathName(), (scratch / "b.wav").getFullPathName(), "--report", "-" },
+        true);
+    EXPECT_EQ (run.exitCode, 1);
+
+    const auto json = juce::JSON::parse (run.output);
+    ASSERT_EQ (json.size(), 2) << run.output;
+    EXPECT_EQ (json[0]["input"].toString(), (scratch / "a.wav").getFullPathName());
+    EXPECT_NEAR ((double) json[0]["meters"]["main"]["heldPeakDb"][0], -6.02, 0.01);
+    EXPECT_EQ (json[1]["input"].toString(), (scratch / "b.wav").getFullPathName());
+    EXPECT_TRUE (json[1]["error"].toString().contains ("is not an audio file")) << run.output;
+}
+
+//==============================================================================================
+// A part of a file: 2 s of 1 kHz at 0.5, then 2 s of 4 kHz at 0.125. The meters hold the loudest
+// peak played, and the spectrum's top shows which tone played last.
+struct PartCase
+{
+    const char* name;
+    juce::StringArray arguments;
+    double expectedStart, expectedPlayed;
+    double expectedHeldPeakDb;
+    double expectedTopHz;
+};
+
+void PrintTo (const PartCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderPart : public ::testing::TestWithParam<PartCase>
+{
+};
+
+TEST_P (RenderPart, PlaysOnlyThePartAskedFor)
+{
+    const auto c = GetParam();
+    ScratchFolder scratch;
+    const auto input = scratch / "two.wav";
+    writeTones (input,
+                SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                2,
+                { { 2.0, 0.5f, 0.5f }, { 2.0, 0.125f, 0.125f, 4000.0 } });
+
+    juce::StringArray arguments{ input.getFullPathName(), "--report", "-" };
+    arguments.addArray (c.arguments);
+    const auto run = runRender (arguments, true);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto json = juce::JSON::parse (run.output);
+    EXPECT_NEAR ((double) json["startSeconds"], c.expectedStart, 1.0e-6);
+    EXPECT_NEAR ((double) json["playedSeconds"], c.expectedPlayed, 1.0e-6);
+    EXPECT_NEAR ((double) json["meters"]["main"]["heldPeakDb"][0], c.expectedHeldPeakDb, 0.01);
+    EXPECT_NEAR ((double) json["spectrum"]["spectrum"]["frequencyHz"],
+                 c.expectedTopHz,
+                 c.expectedTopHz * kTopBinTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Parts,
+    RenderPart,
+    ::testing::Values (
+        PartCase{ "whole", {}, 0.0, 4.0, -6.02, 4000.0 },
+        PartCase{ "startInTheQuietTone", { "--start", "2.5" }, 2.5, 1.5, -18.06, 4000.0 },
+        PartCase{ "durationInTheLoudTone", { "--duration", "1.5" }, 0.0, 1.5, -6.02, 1000.0 },
+        PartCase{ "startAndDuration", { "--start=0.5", "--duration=1" }, 0.5, 1.0, -6.02, 1000.0 },
+        PartCase{ "durationBeyondTheEnd",
+                  { "--start", "3", "--duration", "60" },
+                  3.0,
+                  1.0,
+                  -18.06,
+                  4000.0 }));
+
+//==============================================================================================
 struct InputCase
 {
     const char* name;
     const char* file;
+    int format; // SF_FORMAT_* container and encoding
     int numChannels;
-    const char* expectedNote; // on stderr, or "" for none
+    const char* expectedFormat; // in the report's name of the format
+    double peakToleranceDb;     // lossy encodings move a peak a little
+    const char* expectedNote;   // on stderr, or "" for none
 };
 
 void PrintTo (const InputCase& c, std::ostream* os) { *os << c.name; }
@@ -289,27 +526,60 @@ class RenderInput : public ::testing::TestWithParam<InputCase>
 {
 };
 
-TEST_P (RenderInput, ReadsTheFileAndWritesThePicture)
+// The format is found from the content: most files here are named wrongly on purpose. The report
+// tells what was found and the level read, so a file opened but decoded wrongly fails too.
+TEST_P (RenderInput, ReadsTheFileByItsContentAndWritesThePicture)
 {
+    constexpr float kAmplitude = 0.25f; // -12.04 dB
     const auto c = GetParam();
     ScratchFolder scratch;
-    writeSine (scratch / c.file, c.numChannels, 0.5, 0.25f);
+    writeTones (scratch / c.file, c.format, c.numChannels, { { 0.5, kAmplitude, kAmplitude } });
 
     const auto out = scratch / "out.png";
-    const auto run = runRender ({ (scratch / c.file).getFullPathName(), "-o", out.getFullPathName() });
+    const auto report = scratch / "out.json";
+    const auto run = runRender ({ (scratch / c.file).getFullPathName(),
+                                  "-o",
+                                  out.getFullPathName(),
+                                  "--report",
+                                  report.getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains (c.expectedNote)) << run.output;
     EXPECT_TRUE (loadPng (out).isValid());
+
+    const auto json = loadReport (report);
+    EXPECT_TRUE (json["format"].toString().contains (c.expectedFormat)) << json["format"].toString();
+    EXPECT_EQ ((int) json["channels"], c.numChannels);
+    EXPECT_EQ ((int) json["sampleRateHz"], (int) kRate);
+    EXPECT_NEAR ((double) json["durationSeconds"], 0.5, 0.001);
+
+    for (int bar = 0; bar < 2; ++bar)
+        EXPECT_NEAR (decibels (json["meters"]["main"]["heldPeakDb"][bar]), -12.04, c.peakToleranceDb) << bar;
 }
+
+constexpr int kWav = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+constexpr int kVorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+constexpr int kOpus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+constexpr int kMp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
 
 INSTANTIATE_TEST_SUITE_P (
     Formats,
     RenderInput,
-    ::testing::Values (InputCase{ "wavMono", "in.wav", 1, "" },
-                       InputCase{ "aiffStereo", "in.aiff", 2, "" },
-                       InputCase{ "flacStereo", "in.flac", 2, "" },
-                       InputCase{ "oggStereo", "in.ogg", 2, "" },
-                       InputCase{ "wavFourChannels", "in.wav", 4, "analysing the first two" }));
+    ::testing::Values (
+        InputCase{ "wavMono", "in.wav", kWav, 1, "WAV", 0.01, "" },
+        InputCase{ "aiffStereo", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, "AIFF", 0.01, "" },
+        InputCase{ "flacStereo", "in.flac", kFlac, 2, "FLAC", 0.01, "" },
+        InputCase{ "oggStereo", "in.ogg", kVorbis, 2, "Vorbis", 0.5, "" },
+        InputCase{ "wavFourChannels", "in.wav", kWav, 4, "WAV", 0.01, "analysing the first two" },
+        InputCase{ "wavNamedBin", "in.bin", kWav, 2, "WAV", 0.01, "" },
+        InputCase{ "flacWithoutExtension", "in", kFlac, 2, "FLAC", 0.01, "" },
+        InputCase{ "aiffNamedFlac", "in.flac", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, "AIFF", 0.01, "" },
+        InputCase{ "vorbisNamedOga", "in.oga", kVorbis, 2, "Vorbis", 0.5, "" },
+        // Opus rings in the last frame of a tone cut off abruptly, raising the peak about 1 dB.
+        InputCase{ "opusNamedOgg", "in.ogg", kOpus, 2, "Opus", 1.5, "" },
+        InputCase{ "opusMonoNamedDat", "in.dat", kOpus, 1, "Opus", 1.5, "" },
+        InputCase{ "mp3", "in.mp3", kMp3, 2, "Layer III", 0.5, "" },
+        InputCase{ "mp3NamedWav", "in.wav", kMp3, 1, "Layer III", 0.5, "" }));
 
 //==============================================================================================
 struct SizeCase
@@ -369,6 +639,16 @@ TEST_P (RenderBadInput, SaysWhatIsWrongExitsNonZeroAndLeavesNoFile)
     writeSine (scratch / "empty.wav", 2, 0.0, 0.0f);
     (scratch / "folder").createDirectory();
     (scratch / "folder.png").createDirectory();
+    writeSine (scratch / "short.wav", 1, 0.5, 0.25f);
+
+    // A FLAC cut short: its header promises more than it holds.
+    writeSine (scratch / "cut.flac", 2, 2.0, 0.25f);
+    {
+        juce::MemoryBlock whole;
+        (scratch / "cut.flac").loadFileAsData (whole);
+        (scratch / "cut.flac").replaceWithData (whole.getData(), whole.getSize() / 2);
+    }
+
     const auto before = scratch.names();
 
     juce::StringArray arguments;
@@ -376,8 +656,10 @@ TEST_P (RenderBadInput, SaysWhatIsWrongExitsNonZeroAndLeavesNoFile)
         arguments.add (a.replace ("@", scratch.folder.getFullPathName()));
 
     const auto run = runRender (arguments);
+    const auto expected = juce::String (c.expectedMessage).replace ("@", scratch.folder.getFullPathName());
     EXPECT_NE (run.exitCode, 0);
-    EXPECT_TRUE (run.output.contains (c.expectedMessage)) << run.output;
+    EXPECT_TRUE (run.output.contains (expected)) << run.output;
+    EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "one message: " << run.output;
     EXPECT_EQ (scratch.names(), before) << "no picture, and no temporary file, is left behind";
 }
 
@@ -387,7 +669,13 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (
         BadCase{ "missingFile", { "@/nothing.wav", "-o", "@/out.png" }, "no such file" },
         BadCase{ "folderAsInput", { "@/folder", "-o", "@/out.png" }, "is a folder" },
-        BadCase{ "notAudio", { "@/text.wav", "-o", "@/out.png" }, "not an audio file" },
+        BadCase{ "notAudio",
+                 { "@/text.wav", "-o", "@/out.png" },
+                 "is not an audio file this program reads (tried by its content: WAV, AIFF, FLAC, Ogg "
+                 "Vorbis, Opus, MP3" },
+        BadCase{ "cutShort",
+                 { "@/cut.flac", "-o", "@/out.png", "--report", "@/out.json" },
+                 "could not read" },
         BadCase{ "emptyFile", { "@/empty.wav", "-o", "@/out.png" }, "contains no audio" },
         BadCase{ "zeroSize", { "-o", "@/out.png", "--size", "0x450" }, "--size needs" },
         BadCase{ "sizeNotNumbers", { "-o", "@/out.png", "--size", "wide" }, "--size needs" },
@@ -397,5 +685,27 @@ INSTANTIATE_TEST_SUITE_P (
         BadCase{ "outputNotPng", { "-o", "@/out.jpg", "--mode", "low" }, "must be a .png" },
         BadCase{ "noOutput", { "--mode", "low" }, "no output given" },
         BadCase{ "unknownOption", { "-o", "@/out.png", "--colour" }, "unknown option" },
-        BadCase{ "twoInputs", { "@/empty.wav", "@/text.wav", "-o", "@/out.png" }, "only one input" }));
+        BadCase{ "severalInputsIntoAPng",
+                 { "@/empty.wav", "@/text.wav", "-o", "@/out.png" },
+                 "with several inputs, -o names the folder" },
+        BadCase{ "severalInputsIntoAMissingFolder",
+                 { "@/short.wav", "@/text.wav", "-o", "@/nowhere" },
+                 "no such folder: @/nowhere" },
+        BadCase{ "outputMissingFolder", { "@/short.wav", "-o", "@/nowhere" }, "no such folder: @/nowhere" },
+        BadCase{ "reportsIntoAMissingFolder",
+                 { "@/short.wav", "@/text.wav", "--report", "@/nowhere" },
+                 "no such folder: @/nowhere" },
+        BadCase{ "reportInMissingFolder",
+                 { "@/short.wav", "-o", "@/out.png", "--report", "@/no/such/folder/out.json" },
+                 "cannot write @/no/such/folder/out.json" },
+        BadCase{ "reportOverAnInput", { "@/short.wav", "--report", "@/short.wav" }, "is an input" },
+        BadCase{ "sameNameTwice",
+                 { "@/short.wav", "@/short.wav", "-o", "@/folder" },
+                 "would be the same file" },
+        BadCase{ "startNotANumber", { "-o", "@/out.png", "--start", "1:30" }, "--start needs" },
+        BadCase{ "startNegative", { "-o", "@/out.png", "--start", "-1" }, "--start needs" },
+        BadCase{ "durationZero", { "-o", "@/out.png", "--duration", "0" }, "--duration needs" },
+        BadCase{ "startAfterTheEnd",
+                 { "@/short.wav", "-o", "@/out.png", "--start", "0.5" },
+                 "at or after its end" }));
 } // namespace
