@@ -1,4 +1,5 @@
 #include "standalone/StandaloneOptions.h"
+#include "tools/CommandLineArguments.h"
 
 juce::String StandaloneOptions::usage()
 {
@@ -22,30 +23,13 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
         return options;
     };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    CommandLineArguments line (arguments);
+
+    while (line.next())
     {
-        auto argument = arguments[i];
-        juce::String value;
-        bool hasValue = false;
-
-        // --readings=FILE as well as --readings FILE.
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-            hasValue = true;
-        }
-
-        const auto takeValue = [&]
-        {
-            if (! hasValue && i + 1 < arguments.size())
-            {
-                value = arguments[++i];
-                hasValue = true;
-            }
-
-            return hasValue && value.isNotEmpty();
-        };
+        const auto& argument = line.option();
+        const auto& value = line.value();
+        const auto takeValue = [&line] { return line.takeValue(); };
 
         if (argument == "-h" || argument == "--help")
         {
@@ -53,7 +37,7 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
             return options;
         }
 
-        if (argument == "--jack" && ! hasValue)
+        if (argument == "--jack" && ! line.hasInlineValue())
         {
             options.useJack = true;
         }

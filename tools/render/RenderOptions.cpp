@@ -1,6 +1,7 @@
 #include "RenderOptions.h"
 
 #include "panel/Dravlin.h"
+#include "tools/CommandLineArguments.h"
 
 #include <cmath>
 
@@ -194,30 +195,13 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
         return options;
     };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    CommandLineArguments line (arguments);
+
+    while (line.next())
     {
-        auto argument = arguments[i];
-        juce::String value;
-        bool hasValue = false;
-
-        // --mode=low as well as --mode low.
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            value = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-            hasValue = true;
-        }
-
-        const auto takeValue = [&]
-        {
-            if (! hasValue && i + 1 < arguments.size())
-            {
-                value = arguments[++i];
-                hasValue = true;
-            }
-
-            return hasValue && value.isNotEmpty();
-        };
+        const auto& argument = line.option();
+        const auto& value = line.value();
+        const auto takeValue = [&line] { return line.takeValue(); };
 
         if (argument == "-h" || argument == "--help")
         {
