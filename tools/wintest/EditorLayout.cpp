@@ -21,7 +21,9 @@ EditorLayout::EditorLayout (int editorWidth, int editorHeight)
     const auto panelWidth = (float) width;
 
     // Every edge is truncated to whole pixels, as the editor's own layout does.
-    const auto box = [] (float x, float y, float w, float h) { return Box{ (int) x, (int) y, (int) w, (int) h }; };
+    const auto box = [] (float x, float y, float w, float h) {
+        return Box{ (int) x, (int) y, (int) w, (int) h };
+    };
 
     const auto meterColumn = panelWidth - (2.0f * meterWidth + 2.0f * m);
     view = box (m, m, meterColumn - 2.0f * m, contentHeight - 2.0f * m);
@@ -29,10 +31,12 @@ EditorLayout::EditorLayout (int editorWidth, int editorHeight)
 
     const auto rightColumn = panelWidth - meterWidth - m;
     harshMeter = box (rightColumn, kLabelHeight + m, meterWidth, halfContentHeight - 3.0f * m - kLabelHeight);
-    subMeter = box (rightColumn, kLabelHeight + halfContentHeight, meterWidth, halfContentHeight - m - kLabelHeight);
+    subMeter =
+        box (rightColumn, kLabelHeight + halfContentHeight, meterWidth, halfContentHeight - m - kLabelHeight);
     harshLabel = box (rightColumn, m - 2.0f, meterWidth, kLabelHeight);
     subLabel = box (rightColumn, halfContentHeight - 2.0f, meterWidth, kLabelHeight);
 
     for (int i = 0; i < kNumButtons; ++i)
-        buttons[i] = box (m + (float) (kButtonWidth * i), contentHeight, (float) kButtonWidth, kButtonRowHeight);
+        buttons[i] =
+            box (m + (float) (kButtonWidth * i), contentHeight, (float) kButtonWidth, kButtonRowHeight);
 }

@@ -41,9 +41,15 @@ bool isNear (uint32_t rgb, uint32_t target, int tolerance = kColourTolerance)
     return true;
 }
 
-bool isWhite (uint32_t rgb) { return channel (rgb, 0) >= 0xe0 && channel (rgb, 8) >= 0xe0 && channel (rgb, 16) >= 0xe0; }
+bool isWhite (uint32_t rgb)
+{
+    return channel (rgb, 0) >= 0xe0 && channel (rgb, 8) >= 0xe0 && channel (rgb, 16) >= 0xe0;
+}
 
-bool isLit (uint32_t rgb) { return std::max ({ channel (rgb, 0), channel (rgb, 8), channel (rgb, 16) }) > 0x28; }
+bool isLit (uint32_t rgb)
+{
+    return std::max ({ channel (rgb, 0), channel (rgb, 8), channel (rgb, 16) }) > 0x28;
+}
 
 std::string hex (uint32_t rgb)
 {
@@ -53,7 +59,9 @@ std::string hex (uint32_t rgb)
 }
 } // namespace
 
-EditorPictureCheck::EditorPictureCheck (CheckList& checksToUse, const Picture& pictureToCheck, const std::string& nameToUse)
+EditorPictureCheck::EditorPictureCheck (CheckList& checksToUse,
+                                        const Picture& pictureToCheck,
+                                        const std::string& nameToUse)
     : checks (checksToUse)
     , picture (pictureToCheck)
     , name (nameToUse)
@@ -86,10 +94,18 @@ void EditorPictureCheck::checkBackground()
     } points[] = {
         { "top-left corner", 2, 2 },
         { "between the view and the main meter", (l.view.getRight() + l.mainMeter.x) / 2, l.height / 3 },
-        { "between the main meter and the Harsh meter", (l.mainMeter.getRight() + l.harshMeter.x) / 2, l.height / 4 },
-        { "between the Harsh and Sub meters", l.subMeter.x + l.subMeter.width / 2, (l.harshMeter.getBottom() + l.subLabel.y) / 2 },
-        { "between the view and the buttons", l.view.x + l.view.width / 2, (l.view.getBottom() + l.buttons[0].y) / 2 },
-        { "right of the buttons", (lastButton.getRight() + l.mainMeter.x) / 2, lastButton.y + lastButton.height / 2 },
+        { "between the main meter and the Harsh meter",
+          (l.mainMeter.getRight() + l.harshMeter.x) / 2,
+          l.height / 4 },
+        { "between the Harsh and Sub meters",
+          l.subMeter.x + l.subMeter.width / 2,
+          (l.harshMeter.getBottom() + l.subLabel.y) / 2 },
+        { "between the view and the buttons",
+          l.view.x + l.view.width / 2,
+          (l.view.getBottom() + l.buttons[0].y) / 2 },
+        { "right of the buttons",
+          (lastButton.getRight() + l.mainMeter.x) / 2,
+          lastButton.y + lastButton.height / 2 },
     };
 
     for (const auto& p : points)
@@ -97,7 +113,8 @@ void EditorPictureCheck::checkBackground()
         const auto pixel = picture.getPixel (p.x, p.y);
         checks.expect (isNear (pixel, kBackground, 2),
                        describe ("background grey " + hex (kBackground) + " " + p.where + " ("
-                                 + std::to_string (p.x) + ", " + std::to_string (p.y) + "), read " + hex (pixel)));
+                                 + std::to_string (p.x) + ", " + std::to_string (p.y) + "), read "
+                                 + hex (pixel)));
     }
 }
 
@@ -112,7 +129,8 @@ void EditorPictureCheck::checkCaptions (int selectedMode)
         const Area face{ b.x, b.y, b.getRight() - 2, b.getBottom() - 2 };
         const auto facePixels = countPixels (face, [] (uint32_t p) { return isNear (p, kButtonFace, 2); });
         const auto white = countPixels (face, isWhite);
-        const auto lightGrey = countPixels (face, [] (uint32_t p) { return isNear (p, kCaptionEnabled, 16); });
+        const auto lightGrey =
+            countPixels (face, [] (uint32_t p) { return isNear (p, kCaptionEnabled, 16); });
         const auto caption = std::string ("\"") + captions[i] + "\"";
 
         checks.expect (facePixels > (face.right - face.left) * (face.bottom - face.top) / 2,
@@ -120,12 +138,13 @@ void EditorPictureCheck::checkCaptions (int selectedMode)
 
         if (i == selectedMode)
             checks.expect (white >= kLeastInk,
-                           describe (caption + " caption is white, its button disabled (" + std::to_string (white)
-                                     + " white pixels)"));
+                           describe (caption + " caption is white, its button disabled ("
+                                     + std::to_string (white) + " white pixels)"));
         else
             checks.expect (lightGrey >= kLeastInk && white == 0,
-                           describe (caption + " caption is light grey, its button enabled (" + std::to_string (lightGrey)
-                                     + " light grey pixels, " + std::to_string (white) + " white)"));
+                           describe (caption + " caption is light grey, its button enabled ("
+                                     + std::to_string (lightGrey) + " light grey pixels, "
+                                     + std::to_string (white) + " white)"));
     }
 }
 
@@ -137,18 +156,33 @@ void EditorPictureCheck::checkMeterLabels()
         const char* what;
         Area area;
     } places[] = {
-        { "\"Harsh\" caption leaves", { layout.harshLabel.x, layout.harshLabel.y - 3, layout.harshLabel.getRight(), layout.harshMeter.y } },
-        { "\"Sub\" caption leaves", { layout.subLabel.x, layout.subLabel.y - 3, layout.subLabel.getRight(), layout.subMeter.y } },
-        { "main meter's scale labels leave", { layout.mainMeter.x, layout.mainMeter.y, layout.mainMeter.getRight(), layout.mainMeter.getBottom() } },
-        { "Harsh meter's scale labels leave", { layout.harshMeter.x, layout.harshMeter.y, layout.harshMeter.getRight(), layout.harshMeter.getBottom() } },
-        { "Sub meter's scale labels leave", { layout.subMeter.x, layout.subMeter.y, layout.subMeter.getRight(), layout.subMeter.getBottom() } },
+        { "\"Harsh\" caption leaves",
+          { layout.harshLabel.x,
+            layout.harshLabel.y - 3,
+            layout.harshLabel.getRight(),
+            layout.harshMeter.y } },
+        { "\"Sub\" caption leaves",
+          { layout.subLabel.x, layout.subLabel.y - 3, layout.subLabel.getRight(), layout.subMeter.y } },
+        { "main meter's scale labels leave",
+          { layout.mainMeter.x,
+            layout.mainMeter.y,
+            layout.mainMeter.getRight(),
+            layout.mainMeter.getBottom() } },
+        { "Harsh meter's scale labels leave",
+          { layout.harshMeter.x,
+            layout.harshMeter.y,
+            layout.harshMeter.getRight(),
+            layout.harshMeter.getBottom() } },
+        { "Sub meter's scale labels leave",
+          { layout.subMeter.x, layout.subMeter.y, layout.subMeter.getRight(), layout.subMeter.getBottom() } },
     };
 
     for (const auto& place : places)
     {
         const auto white = countPixels (place.area, isWhite);
-        checks.expect (white >= kLeastInk,
-                       describe (std::string (place.what) + " white ink (" + std::to_string (white) + " pixels)"));
+        checks.expect (
+            white >= kLeastInk,
+            describe (std::string (place.what) + " white ink (" + std::to_string (white) + " pixels)"));
     }
 }
 
@@ -171,11 +205,14 @@ void EditorPictureCheck::checkSpectrumShown()
     const auto innerWidth = layout.view.width - 2;
     const auto guide = countGuideLinePixels();
     checks.expect (guide >= innerWidth / 2,
-                   describe ("the spectrum's orange guide line crosses the view (" + std::to_string (guide) + " of "
-                             + std::to_string (innerWidth) + " pixels)"));
+                   describe ("the spectrum's orange guide line crosses the view (" + std::to_string (guide)
+                             + " of " + std::to_string (innerWidth) + " pixels)"));
 
     // Frequency labels: white at half opacity over black, in the two rows along the bottom.
-    const Area labels{ layout.view.x + 1, layout.view.getBottom() - 22, layout.view.getRight() - 1, layout.view.getBottom() };
+    const Area labels{ layout.view.x + 1,
+                       layout.view.getBottom() - 22,
+                       layout.view.getRight() - 1,
+                       layout.view.getBottom() };
     const auto ink = countPixels (labels, [] (uint32_t p) { return isNear (p, 0x808080, 16); });
     checks.expect (ink >= kLeastInk * 10,
                    describe ("the frequency labels leave grey ink (" + std::to_string (ink) + " pixels)"));
@@ -184,7 +221,8 @@ void EditorPictureCheck::checkSpectrumShown()
 void EditorPictureCheck::checkHistogramShown (float sinePeak)
 {
     const auto guide = countGuideLinePixels();
-    checks.expect (guide < 10, describe ("no spectrum guide line in the view (" + std::to_string (guide) + " pixels)"));
+    checks.expect (guide < 10,
+                   describe ("no spectrum guide line in the view (" + std::to_string (guide) + " pixels)"));
 
     // A sine's samples near its peak land in the bins around the peak's; a 1 kHz sine at 48 kHz
     // has a sample on its crest. Allow for the samples just below it and a pixel either side.
@@ -192,7 +230,10 @@ void EditorPictureCheck::checkHistogramShown (float sinePeak)
     const auto peakBin = (int) std::lround (std::cbrt (sinePeak) * kHistogramBinsPerUnit);
     const auto columnOf = [&] (int bin) { return x1 + (bin * w1) / 319; };
     // Above the level labels and their ticks along the bottom.
-    const Area crest{ columnOf (peakBin - 3) - 1, layout.view.y + 1, columnOf (peakBin) + 2, layout.view.getBottom() - 40 };
+    const Area crest{ columnOf (peakBin - 3) - 1,
+                      layout.view.y + 1,
+                      columnOf (peakBin) + 2,
+                      layout.view.getBottom() - 40 };
     const auto olive = countPixels (crest, [] (uint32_t p) { return isNear (p, kCurrentCurve, 40); });
     checks.expect (olive >= 10,
                    describe ("the histogram is drawn in olive above bin " + std::to_string (peakBin) + " (x "
@@ -221,8 +262,9 @@ void EditorPictureCheck::checkMainMeterPeak (float sinePeak)
         --top;
 
     checks.expect (std::abs (top - expectedTop) <= 2,
-                   describe ("the main meter's bar reaches y " + std::to_string (expectedTop) + " +/- 2 for a peak of "
-                             + std::to_string (sinePeak) + " (read y " + std::to_string (top) + ")"));
+                   describe ("the main meter's bar reaches y " + std::to_string (expectedTop)
+                             + " +/- 2 for a peak of " + std::to_string (sinePeak) + " (read y "
+                             + std::to_string (top) + ")"));
 }
 
 void EditorPictureCheck::checkSpectrumPeak (double frequencyHz, double lowHz, double highHz)

@@ -63,7 +63,13 @@ HostWindow::~HostWindow()
 void HostWindow::setClientSize (int width, int height)
 {
     const auto r = windowRectFor (width, height);
-    SetWindowPos (window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos (window,
+                  nullptr,
+                  0,
+                  0,
+                  r.right - r.left,
+                  r.bottom - r.top,
+                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 SIZE HostWindow::getChildSize() const
@@ -79,7 +85,8 @@ SIZE HostWindow::getChildSize() const
 void HostWindow::pumpMessages (double seconds, const std::function<void()>& betweenMessages)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds));
 
     while (Clock::now() < end)
     {

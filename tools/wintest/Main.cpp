@@ -78,7 +78,9 @@ int main()
         Vst3EditorCheck (checks, folder).run (path);
     else
     {
-        std::fprintf (stderr, "dravlin-wintest: unknown check (version, vst3, vst2 or vst3-editor)\n%s", kUsage);
+        std::fprintf (stderr,
+                      "dravlin-wintest: unknown check (version, vst3, vst2 or vst3-editor)\n%s",
+                      kUsage);
         return 2;
     }
 

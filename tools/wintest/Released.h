@@ -7,7 +7,10 @@ struct Released
     Interface* object = nullptr;
 
     Released() = default;
-    explicit Released (Interface* o) : object (o) {}
+    explicit Released (Interface* o)
+        : object (o)
+    {
+    }
     Released (const Released&) = delete;
     Released& operator= (const Released&) = delete;
 

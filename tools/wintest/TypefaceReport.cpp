@@ -12,7 +12,7 @@ bool directWriteHasFamily (const std::wstring& faceName)
     IDWriteFactory* factory = nullptr;
 
     if (FAILED (DWriteCreateFactory (DWRITE_FACTORY_TYPE_SHARED,
-                                     __uuidof (IDWriteFactory),
+                                     __uuidof(IDWriteFactory),
                                      reinterpret_cast<IUnknown**> (&factory))))
         return false;
 

@@ -7,9 +7,9 @@ namespace
 {
 std::string hresultText (HRESULT result)
 {
-    char text[16];
+    char text[32];
     std::snprintf (text, sizeof (text), "0x%08lX", (unsigned long) result);
-    return text;
+    return std::string (text) + (result == E_NOTIMPL ? " (not implemented)" : "");
 }
 
 template <typename Interface>
@@ -26,7 +26,7 @@ VBlankProbe::VBlankProbe (HWND window)
 {
     IDXGIFactory* factory = nullptr;
 
-    if (FAILED (CreateDXGIFactory (__uuidof (IDXGIFactory), reinterpret_cast<void**> (&factory))))
+    if (FAILED (CreateDXGIFactory (__uuidof(IDXGIFactory), reinterpret_cast<void**> (&factory))))
     {
         reason = "DXGI gives no factory";
         return;

@@ -3,10 +3,11 @@
 #include "AsciiText.h"
 #include "EditorPictureCheck.h"
 #include "HostWindow.h"
-#include "LoadedModule.h"
 #include "Picture.h"
 #include "TypefaceReport.h"
 #include "VBlankProbe.h"
+#include "Vst3Module.h"
+#include "Vst3StereoBlock.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -35,18 +36,22 @@ constexpr int kAmplitudeMode = 3;
 // The class IDs of JUCE's processor component, built from our four-character codes.
 const FUID kComponentId (0xABCDEF01, 0x9182FAEB, 0x5A656E71 /* "Zenq" */, 0x44377A77 /* "D7zw" */);
 
-std::string sizeText (int width, int height) { return std::to_string (width) + " x " + std::to_string (height); }
+std::string sizeText (int width, int height)
+{
+    return std::to_string (width) + " x " + std::to_string (height);
+}
 
 long long nowTicks()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds> (
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 /** Under Wine, the file's Unix path, for a reader on the machine that runs it; else empty. */
 std::string unixPathOf (const std::wstring& path)
 {
-    using UnixName = char* (CDECL*) (const wchar_t*);
+    using UnixName = char*(CDECL*) (const wchar_t*);
     const auto unixName = reinterpret_cast<UnixName> (
         reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"kernel32"), "wine_get_unix_file_name")));
 
@@ -68,6 +73,7 @@ std::string unixPathOf (const std::wstring& path)
 Vst3EditorCheck::Vst3EditorCheck (CheckList& checksToUse, const std::wstring& folder)
     : checks (checksToUse)
     , pictureFolder (folder)
+    , block (std::make_unique<Vst3StereoBlock> (kBlockSize))
 {
 }
 
@@ -75,41 +81,19 @@ Vst3EditorCheck::~Vst3EditorCheck() = default;
 
 void Vst3EditorCheck::run (const std::wstring& modulePath)
 {
-    const LoadedModule module (modulePath, LoadedModule::Use::code);
+    const Vst3Module module (modulePath, checks);
 
-    if (! checks.expectLoaded (module))
-        return;
-
-    using EntryFunction = bool (*)();
-    using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
-    const auto initDll = module.getFunction<EntryFunction> ("InitDll");
-    const auto exitDll = module.getFunction<EntryFunction> ("ExitDll");
-    const auto getFactory = module.getFunction<FactoryFunction> ("GetPluginFactory");
-
-    if (! checks.expect (initDll != nullptr && exitDll != nullptr && getFactory != nullptr,
-                         "the module exports InitDll, ExitDll and GetPluginFactory"))
-        return;
-
-    checks.expect (initDll(), "InitDll succeeds");
-
+    if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
     {
-        Released<IPluginFactory> factory{ getFactory() };
-
-        if (checks.expect (factory.object != nullptr, "GetPluginFactory returns a factory")
-            && startPlugin (*factory.object))
+        if (openEditor())
         {
-            if (openEditor())
-            {
-                checkSizes();
-                checkPictures();
-                closeEditor();
-            }
-
-            stopPlugin();
+            checkSizes();
+            checkPictures();
+            closeEditor();
         }
-    }
 
-    checks.expect (exitDll(), "ExitDll succeeds");
+        stopPlugin();
+    }
 }
 
 bool Vst3EditorCheck::startPlugin (IPluginFactory& factory)
@@ -129,7 +113,9 @@ bool Vst3EditorCheck::startPlugin (IPluginFactory& factory)
     Vst::IEditController* newController = nullptr;
 
     if (component->getControllerClassId (controllerId) == kResultOk)
-        factory.createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&newController));
+        factory.createInstance (controllerId,
+                                Vst::IEditController::iid,
+                                reinterpret_cast<void**> (&newController));
 
     controller.reset (newController);
 
@@ -170,8 +156,6 @@ bool Vst3EditorCheck::startPlugin (IPluginFactory& factory)
         return false;
 
     processor->setProcessing (true);
-    input.assign (2 * kBlockSize, 0.0f);
-    output.assign (2 * kBlockSize, 0.0f);
     return true;
 }
 
@@ -208,8 +192,8 @@ bool Vst3EditorCheck::openEditor()
                             "the view attaches to the host's window"))
         return false;
 
-    checks.expect (view->getSize (&size) == kResultOk
-                       && size.getWidth() == kEditorWidth && size.getHeight() == kEditorHeight,
+    checks.expect (view->getSize (&size) == kResultOk && size.getWidth() == kEditorWidth
+                       && size.getHeight() == kEditorHeight,
                    "the editor opens at " + sizeText (kEditorWidth, kEditorHeight) + " (read "
                        + sizeText (size.getWidth(), size.getHeight()) + ")");
     // Let the editor draw itself once before anything else happens.
@@ -254,8 +238,9 @@ void Vst3EditorCheck::checkSizes()
         const auto expected = sizeText (c.expectedWidth, c.expectedHeight);
         const auto answered = view->checkSizeConstraint (&rect) == kResultTrue;
         checks.expect (answered && rect.getWidth() == c.expectedWidth && rect.getHeight() == c.expectedHeight,
-                       std::string ("asked for ") + c.what + ", " + requested + ", the view's constraint gives " + expected
-                           + " (read " + sizeText (rect.getWidth(), rect.getHeight()) + ")");
+                       std::string ("asked for ") + c.what + ", " + requested
+                           + ", the view's constraint gives " + expected + " (read "
+                           + sizeText (rect.getWidth(), rect.getHeight()) + ")");
 
         if (! c.applied)
             continue;
@@ -279,10 +264,12 @@ void Vst3EditorCheck::checkPictures()
 {
     const VBlankProbe probe (window->getHandle());
     refreshRuns = probe.displayHasVBlank();
-    noRefreshReason = "the editor's display refresh cannot run here: it follows the display's vertical blank, and "
-                      + probe.getReason();
-    std::printf ("display refresh: %s\n",
-                 refreshRuns ? "the display reports its vertical blank" : noRefreshReason.c_str());
+    noRefreshReason = "the editor's display refresh does not run here";
+    std::printf (
+        "display refresh: %s\n",
+        refreshRuns
+            ? "runs, the display reports its vertical blank"
+            : ("does not run: it follows the display's vertical blank, and " + probe.getReason()).c_str());
 
     for (const auto* face : { L"Microsoft Sans Serif", L"Arial" })
         std::printf ("typeface %s\n", TypefaceReport::describe (face).c_str());
@@ -295,7 +282,9 @@ void Vst3EditorCheck::checkPictures()
                    amplitudeButton.y + amplitudeButton.height / 2,
                    [this] { playDueBlocks(); });
     playFor (1.0);
-    // Where no refresh runs, what the histogram holds shows once Windows has the window redrawn.
+    // JUCE holds back every repaint of its own until the display's next vertical blank. Where none
+    // comes, the click's outcome and the histogram show once Windows has the window redrawn, as when
+    // it is uncovered; where they come, this redraw changes nothing.
     window->invalidate();
     playFor (0.2);
     checkPicture (window->capture(), "amplitude", kAmplitudeMode);
@@ -328,28 +317,13 @@ void Vst3EditorCheck::playDueBlocks()
 
     while (samplesPlayed < dueSamples)
     {
-        float* inputs[2] = { input.data(), input.data() + kBlockSize };
-        float* outputs[2] = { output.data(), output.data() + kBlockSize };
-
         for (int i = 0; i < kBlockSize; ++i)
         {
             const auto phase = (double) ((samplesPlayed + i) % kSamplesPerPeriod) / kSamplesPerPeriod;
-            inputs[0][i] = inputs[1][i] = (float) (kSinePeak * std::sin (kTwoPi * phase));
+            block->getInput (0)[i] = block->getInput (1)[i] = (float) (kSinePeak * std::sin (kTwoPi * phase));
         }
 
-        Vst::AudioBusBuffers inputBus, outputBus;
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = inputs;
-        outputBus.channelBuffers32 = outputs;
-
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = kBlockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        processor->process (data);
+        block->process (*processor.object, kBlockSize);
         samplesPlayed += kBlockSize;
     }
 }
@@ -403,9 +377,16 @@ std::wstring Vst3EditorCheck::savePicture (const Picture& picture, const std::st
     // Written under a name of its own and renamed when complete: never a partial picture.
     const auto partPath = path + L".part";
     const auto bytes = picture.encodeBmp();
-    const auto file = CreateFileW (partPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto file = CreateFileW (partPath.c_str(),
+                                   GENERIC_WRITE,
+                                   0,
+                                   nullptr,
+                                   CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL,
+                                   nullptr);
     DWORD written = 0;
-    auto saved = file != INVALID_HANDLE_VALUE && WriteFile (file, bytes.data(), (DWORD) bytes.size(), &written, nullptr)
+    auto saved = file != INVALID_HANDLE_VALUE
+                 && WriteFile (file, bytes.data(), (DWORD) bytes.size(), &written, nullptr)
                  && written == bytes.size();
 
     if (file != INVALID_HANDLE_VALUE)
@@ -416,7 +397,9 @@ std::wstring Vst3EditorCheck::savePicture (const Picture& picture, const std::st
     if (! saved)
         DeleteFileW (partPath.c_str());
 
-    return checks.expect (saved, name + ": the picture is saved (Windows error " + std::to_string (saved ? 0 : GetLastError()) + ")")
+    return checks.expect (saved,
+                          name + ": the picture is saved (Windows error "
+                              + std::to_string (saved ? 0 : GetLastError()) + ")")
                ? path
                : std::wstring();
 }

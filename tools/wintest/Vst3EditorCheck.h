@@ -5,10 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 class HostWindow;
 class Picture;
+class Vst3StereoBlock;
 
 namespace Steinberg
 {
@@ -72,5 +72,5 @@ private:
 
     long long samplesPlayed = 0;
     long long audioStartTicks = 0;
-    std::vector<float> input, output;
+    std::unique_ptr<Vst3StereoBlock> block;
 };
