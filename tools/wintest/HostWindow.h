@@ -34,10 +34,11 @@ public:
     SIZE getChildSize() const;
 
     /**
-        Dispatches the thread's messages for this many seconds of real time, calling `betweenMessages`
-        at least every millisecond or so, as a host's loop does its own work between messages.
+        Dispatches the thread's messages, for every window, for this many seconds of real time,
+        calling `betweenMessages` at least every millisecond or so, as a host's loop does its own
+        work between messages.
     */
-    void pumpMessages (double seconds, const std::function<void()>& betweenMessages = {});
+    static void pumpMessages (double seconds, const std::function<void()>& betweenMessages = {});
 
     /** Asks Windows to redraw the whole window, its children included, as when it is uncovered. */
     void invalidate();

@@ -28,8 +28,9 @@ constexpr double kSampleRateHz = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr float kSinePeak = 0.5f;
 constexpr double kSineHz = 1000.0;
-// A whole number of periods: the sine repeats exactly, its crest on a sample.
+// A whole number of samples per period: the sine repeats exactly, its crest on a sample.
 constexpr int kSamplesPerPeriod = 48;
+static_assert (kSampleRateHz / kSineHz == kSamplesPerPeriod);
 
 constexpr int kEditorWidth = 700, kEditorHeight = 450;
 constexpr int kAmplitudeMode = 3;
@@ -301,10 +302,8 @@ void Vst3EditorCheck::checkPictures()
 
 void Vst3EditorCheck::playFor (double seconds)
 {
-    const auto play = [this] { playDueBlocks(); };
-
-    if (window != nullptr)
-        window->pumpMessages (seconds, play);
+    // The audio goes on while no editor is open, as in a host.
+    HostWindow::pumpMessages (seconds, [this] { playDueBlocks(); });
 }
 
 void Vst3EditorCheck::playDueBlocks()
