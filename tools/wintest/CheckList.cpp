@@ -14,6 +14,11 @@ bool CheckList::expect (bool met, const std::string& what)
     return met;
 }
 
+void CheckList::skip (const std::string& what, const std::string& reason)
+{
+    std::printf ("not checked: %s (%s)\n", what.c_str(), reason.c_str());
+}
+
 bool CheckList::expectText (const std::string& actual, const std::string& expected, const std::string& what)
 {
     const auto met = actual == expected;

@@ -22,6 +22,9 @@ public:
     /** Records that a number is as expected, printing both when it is not. */
     bool expectNumber (long long actual, long long expected, const std::string& what);
 
+    /** Prints an expectation that this machine cannot check, with the reason; it counts as no failure. */
+    void skip (const std::string& what, const std::string& reason);
+
     /** Records that a module loaded, with the Windows error when it did not. */
     bool expectLoaded (const LoadedModule& module);
 

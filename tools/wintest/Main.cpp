@@ -4,6 +4,7 @@
 #include "CheckList.h"
 #include "VersionResourceCheck.h"
 #include "Vst2ModuleCheck.h"
+#include "Vst3EditorCheck.h"
 #include "Vst3ModuleCheck.h"
 
 #include <cstdio>
@@ -18,9 +19,12 @@ namespace
 {
 constexpr const char* kUsage =
     "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
-    "  version  checks the version resource of a module\n"
-    "  vst3     loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
-    "  vst2     loads a VST2 module and plays audio through it\n";
+    "       dravlin-wintest vst3-editor <module file> <picture folder>\n"
+    "  version      checks the version resource of a module\n"
+    "  vst3         loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
+    "  vst2         loads a VST2 module and plays audio through it\n"
+    "  vst3-editor  opens a VST3 module's editor in a window, plays a sine, checks pictures of the\n"
+    "               editor and saves them in the folder as vst3-editor-*.bmp\n";
 } // namespace
 
 int main()
@@ -29,20 +33,37 @@ int main()
     int argc = 0;
     auto** argv = CommandLineToArgvW (GetCommandLineW(), &argc);
 
-    if (argv == nullptr || argc != 3)
+    const std::wstring check = argv != nullptr && argc > 1 ? argv[1] : L"";
+    const auto expectedArguments = check == L"vst3-editor" ? 4 : 3;
+
+    if (argv == nullptr || argc != expectedArguments)
     {
-        std::fprintf (stderr, "dravlin-wintest: expected a check and a module file\n%s", kUsage);
+        std::fprintf (stderr,
+                      "dravlin-wintest: expected a check and a module file%s\n%s",
+                      expectedArguments == 4 ? ", then a folder for the pictures" : "",
+                      kUsage);
         return 2;
     }
 
-    const std::wstring check = argv[1];
     const std::wstring path = argv[2];
+    const std::wstring folder = argc > 3 ? argv[3] : L"";
     LocalFree (argv);
 
     if (GetFileAttributesW (path.c_str()) == INVALID_FILE_ATTRIBUTES)
     {
         std::fprintf (stderr, "dravlin-wintest: no module file at the path given\n");
         return 2;
+    }
+
+    if (! folder.empty())
+    {
+        const auto attributes = GetFileAttributesW (folder.c_str());
+
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        {
+            std::fprintf (stderr, "dravlin-wintest: no folder for the pictures at the path given\n");
+            return 2;
+        }
     }
 
     CheckList checks;
@@ -53,9 +74,13 @@ int main()
         Vst3ModuleCheck (checks).run (path);
     else if (check == L"vst2")
         Vst2ModuleCheck (checks).run (path);
+    else if (check == L"vst3-editor")
+        Vst3EditorCheck (checks, folder).run (path);
     else
     {
-        std::fprintf (stderr, "dravlin-wintest: unknown check (version, vst3 or vst2)\n%s", kUsage);
+        std::fprintf (stderr,
+                      "dravlin-wintest: unknown check (version, vst3, vst2 or vst3-editor)\n%s",
+                      kUsage);
         return 2;
     }
 

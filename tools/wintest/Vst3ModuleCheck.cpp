@@ -2,7 +2,9 @@
 
 #include "AsciiText.h"
 #include "ClampTestSignal.h"
-#include "LoadedModule.h"
+#include "Released.h"
+#include "Vst3Module.h"
+#include "Vst3StereoBlock.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -46,17 +48,6 @@ std::string idText (const FUID& id)
     return text;
 }
 
-/** Releases a VST3 interface when it goes out of scope. */
-template <typename Interface>
-struct Released
-{
-    Interface* object = nullptr;
-    ~Released()
-    {
-        if (object != nullptr)
-            object->release();
-    }
-};
 } // namespace
 
 Vst3ModuleCheck::Vst3ModuleCheck (CheckList& checksToUse)
@@ -66,38 +57,13 @@ Vst3ModuleCheck::Vst3ModuleCheck (CheckList& checksToUse)
 
 void Vst3ModuleCheck::run (const std::wstring& modulePath)
 {
-    const LoadedModule module (modulePath, LoadedModule::Use::code);
+    const Vst3Module module (modulePath, checks);
 
-    if (! checks.expectLoaded (module))
-        return;
-
-    using EntryFunction = bool (*)();
-    using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
-    const auto initDll = module.getFunction<EntryFunction> ("InitDll");
-    const auto exitDll = module.getFunction<EntryFunction> ("ExitDll");
-    const auto getFactory = module.getFunction<FactoryFunction> ("GetPluginFactory");
-
-    checks.expect (initDll != nullptr, "InitDll is exported");
-    checks.expect (exitDll != nullptr, "ExitDll is exported");
-
-    if (! checks.expect (getFactory != nullptr, "GetPluginFactory is exported"))
-        return;
-
-    if (initDll != nullptr)
-        checks.expect (initDll(), "InitDll succeeds");
-
+    if (auto* factory = module.getFactory())
     {
-        Released<IPluginFactory> factory{ getFactory() };
-
-        if (checks.expect (factory.object != nullptr, "GetPluginFactory returns a factory"))
-        {
-            checkFactory (*factory.object);
-            checkProcessing (*factory.object);
-        }
+        checkFactory (*factory);
+        checkProcessing (*factory);
     }
-
-    if (exitDll != nullptr)
-        checks.expect (exitDll(), "ExitDll succeeds");
 }
 
 void Vst3ModuleCheck::checkFactory (IPluginFactory& factory)
@@ -202,48 +168,33 @@ void Vst3ModuleCheck::checkProcessing (IPluginFactory& factory)
         processor->setProcessing (true);
 
         const ClampTestSignal signal (kSampleRateHz);
-        std::vector<float> in[2], out[2];
+        Vst3StereoBlock block (kBlockSize);
         int mismatches = 0, processFailures = 0;
 
         for (int start = 0; start < signal.getNumSamples(); start += kBlockSize)
         {
             const auto numSamples = std::min (kBlockSize, signal.getNumSamples() - start);
-            float* inputs[2];
-            float* outputs[2];
 
             for (int channel = 0; channel < 2; ++channel)
             {
-                in[channel].assign (signal.getInput (channel) + start,
-                                    signal.getInput (channel) + start + numSamples);
-                out[channel].assign ((size_t) numSamples, 12345.0f);
-                inputs[channel] = in[channel].data();
-                outputs[channel] = out[channel].data();
+                std::copy (signal.getInput (channel) + start,
+                           signal.getInput (channel) + start + numSamples,
+                           block.getInput (channel));
+                std::fill (block.getOutput (channel), block.getOutput (channel) + numSamples, 12345.0f);
             }
 
-            Vst::AudioBusBuffers inputBus, outputBus;
-            inputBus.numChannels = outputBus.numChannels = 2;
-            inputBus.channelBuffers32 = inputs;
-            outputBus.channelBuffers32 = outputs;
-
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = numSamples;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inputBus;
-            data.outputs = &outputBus;
-
-            if (processor->process (data) != kResultOk)
+            if (block.process (*processor, numSamples) != kResultOk)
                 ++processFailures;
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < numSamples; ++i)
-                    if (! signal.matches (channel, start + i, out[channel][(size_t) i]) && mismatches++ < 5)
+                    if (! signal.matches (channel, start + i, block.getOutput (channel)[i])
+                        && mismatches++ < 5)
                         std::printf ("  sample %d, channel %d: in %g, out %g, expected %g\n",
                                      start + i,
                                      channel,
                                      (double) signal.getInput (channel)[start + i],
-                                     (double) out[channel][(size_t) i],
+                                     (double) block.getOutput (channel)[i],
                                      (double) signal.getExpected (channel, start + i));
         }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <functional>
+#include <windows.h>
+
+/**
+    A top-level window of the host's own, for a plug-in to put its editor in as a child window, as
+    a Windows host does; with the message loop that a host's message thread runs, mouse clicks as
+    Windows delivers them, and a capture of what the window shows.
+
+    [message thread: the thread that made it]
+*/
+class HostWindow
+{
+public:
+    /** Creates and shows the window with a client area of this size. */
+    HostWindow (int clientWidth, int clientHeight);
+    ~HostWindow();
+
+    HostWindow (const HostWindow&) = delete;
+    HostWindow& operator= (const HostWindow&) = delete;
+
+    /** True when the window was made. */
+    bool isOpen() const noexcept { return window != nullptr; }
+
+    HWND getHandle() const noexcept { return window; }
+
+    /** Resizes the window so that its client area has this size. */
+    void setClientSize (int width, int height);
+
+    /** The size of the plug-in's window inside this one (0 x 0 when there is none). */
+    SIZE getChildSize() const;
+
+    /**
+        Dispatches the thread's messages, for every window, for this many seconds of real time,
+        calling `betweenMessages` at least every millisecond or so, as a host's loop does its own
+        work between messages.
+    */
+    static void pumpMessages (double seconds, const std::function<void()>& betweenMessages = {});
+
+    /** Asks Windows to redraw the whole window, its children included, as when it is uncovered. */
+    void invalidate();
+
+    /** Posts a left click, as the mouse gives it, to the window under this point of the client area. */
+    void click (int x, int y, const std::function<void()>& betweenMessages = {});
+
+    /** What the client area shows on the screen, children included, read from the window's DC. */
+    Picture capture() const;
+
+private:
+    HWND window = nullptr;
+};

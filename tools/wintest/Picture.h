@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/**
+    The pixels of a captured window, top row first, as opaque 0xRRGGBB values, and their encoding
+    as a Windows bitmap file.
+
+    [one thread]
+*/
+class Picture
+{
+public:
+    Picture() = default;
+    Picture (int width, int height);
+
+    int getWidth() const noexcept { return width; }
+    int getHeight() const noexcept { return height; }
+
+    /** The pixel at (x, y); black outside the picture. */
+    uint32_t getPixel (int x, int y) const noexcept;
+    void setPixel (int x, int y, uint32_t rgb) noexcept;
+
+    /** The whole picture as a 24-bit BMP file, rows bottom-up as the format has them. */
+    std::vector<unsigned char> encodeBmp() const;
+
+private:
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
