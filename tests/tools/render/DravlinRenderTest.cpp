@@ -5,10 +5,12 @@
 #include "panel/Dravlin.h"
 
 #include <gtest/gtest.h>
+
 #include <sndfile.h>
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -29,9 +31,16 @@ juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPi
 /** A folder of its own for each test, removed with everything in it. */
 struct ScratchFolder
 {
+    // A random name: CTest runs these cases as separate processes side by side, and a name that
+    // is merely free at the moment ("dravlin-render-test_2") can be taken by two of them at once,
+    // one then deleting the other's files.
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("dravlin-render-test", ""))
+        : folder (
+            juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile (
+                    "dravlin-render-test-" + juce::String::toHexString ((juce::int64) std::random_device{}()),
+                    "",
+                    false))
     {
         folder.createDirectory();
     }
