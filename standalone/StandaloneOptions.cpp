@@ -29,7 +29,6 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
     {
         const auto& argument = line.option();
         const auto& value = line.value();
-        const auto takeValue = [&line] { return line.takeValue(); };
 
         if (argument == "-h" || argument == "--help")
         {
@@ -43,7 +42,7 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
         }
         else if (argument == "--jack-input")
         {
-            if (! takeValue())
+            if (! line.takeValue())
                 return fail ("--jack-input needs a port name, e.g. --jack-input \"player:out_1\"");
 
             if (options.jackInputs.size() == 2)
@@ -60,7 +59,7 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
             if (options.readingsFile != juce::File())
                 return fail ("--readings is given twice");
 
-            if (! takeValue())
+            if (! line.takeValue())
                 return fail ("--readings needs a file name");
 
             options.readingsFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
@@ -70,7 +69,7 @@ StandaloneOptions StandaloneOptions::parse (const juce::StringArray& arguments)
             if (afterGiven)
                 return fail ("--readings-after is given twice");
 
-            const auto seconds = takeValue() ? value.getDoubleValue() : 0.0;
+            const auto seconds = line.takeValue() ? value.getDoubleValue() : 0.0;
 
             if (! value.containsOnly ("0123456789.")
                 || ! (seconds > 0.0 && seconds <= kMaxReadingsAfterSeconds))

@@ -201,7 +201,6 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
     {
         const auto& argument = line.option();
         const auto& value = line.value();
-        const auto takeValue = [&line] { return line.takeValue(); };
 
         if (argument == "-h" || argument == "--help")
         {
@@ -214,7 +213,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (options.hasOutput)
                 return fail ("the output is given twice");
 
-            if (! takeValue())
+            if (! line.takeValue())
                 return fail (argument + " needs a file name, e.g. -o out.png");
 
             outputValue = value;
@@ -226,7 +225,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (options.hasReport)
                 return fail ("--report is given twice");
 
-            if (! takeValue())
+            if (! line.takeValue())
                 return fail ("--report needs a file name, a folder or -, e.g. --report out.json");
 
             options.reportToStdout = value == "-";
@@ -238,7 +237,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (startGiven)
                 return fail ("--start is given twice");
 
-            if (! takeValue() || ! parseSeconds (value, options.startSeconds))
+            if (! line.takeValue() || ! parseSeconds (value, options.startSeconds))
                 return fail ("--start needs a time in seconds, e.g. --start 30 or --start 12.5");
 
             startGiven = true;
@@ -248,7 +247,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (durationGiven)
                 return fail ("--duration is given twice");
 
-            if (! takeValue() || ! parseSeconds (value, options.durationSeconds)
+            if (! line.takeValue() || ! parseSeconds (value, options.durationSeconds)
                 || ! (options.durationSeconds > 0.0))
                 return fail ("--duration needs a time in seconds above 0, e.g. --duration 10");
 
@@ -259,7 +258,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (modeGiven)
                 return fail ("--mode is given twice");
 
-            if (! takeValue())
+            if (! line.takeValue())
                 return fail ("--mode needs one of spectrum, low, high, amplitude, all");
 
             modeGiven = true;
@@ -286,7 +285,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             if (sizeGiven)
                 return fail ("--size is given twice");
 
-            if (! takeValue() || ! parseSize (value, options.width, options.height))
+            if (! line.takeValue() || ! parseSize (value, options.width, options.height))
                 return fail ("--size needs a width and a height in pixels, e.g. 700x450");
 
             sizeGiven = true;
