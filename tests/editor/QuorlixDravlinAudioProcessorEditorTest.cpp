@@ -7,12 +7,12 @@
 
 #include <string>
 
-namespace juce
+namespace juce::detail
 {
 // One step of JUCE's message loop on Linux, what runDispatchLoopUntil() is made of. This build has
 // modal loops off, which takes runDispatchLoopUntil() away, so the tests step the loop themselves.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+} // namespace juce::detail
 
 namespace
 {
@@ -101,7 +101,7 @@ bool runMessageLoopUntil (Condition condition)
         if (condition())
             return true;
 
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
     }
 
