@@ -33,7 +33,7 @@ void QuorlixLookAndFeel::drawButtonBackground (juce::Graphics& g,
 
 juce::Font QuorlixLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
-    return juce::Font (baseFontHeight);
+    return juce::Font (juce::FontOptions (baseFontHeight));
 }
 
 juce::Rectangle<int> QuorlixLookAndFeel::captionBounds (int buttonWidth,

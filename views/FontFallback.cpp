@@ -44,7 +44,7 @@ juce::Font FontFallback::font (const juce::String& preferredName, float height, 
     const auto name = typefaceNameFor (preferredName);
 
     if (name.isEmpty())
-        return juce::Font (height, styleFlags);
+        return juce::Font (juce::FontOptions (height, styleFlags));
 
-    return juce::Font (name, height, styleFlags);
+    return juce::Font (juce::FontOptions (name, height, styleFlags));
 }

@@ -184,12 +184,24 @@ INSTANTIATE_TEST_SUITE_P (
         FallbackCase{ "unknownFace", "Nonesuch", { "Liberation Sans" }, "" }),
     CaseName{});
 
+/** Whether text drawn in white on a clear image left ink: a pixel at least half covered. Small
+    antialiased glyphs may have no fully covered pixel at all (JUCE 8 draws 11 px Liberation Sans
+    with a coverage of at most 232 of 255). */
+bool leftInk (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() >= 128)
+                return true;
+    return false;
+}
+
 TEST (FontFallback, DefaultSansSerifFaceDrawsOnThisMachine)
 {
     // Whatever the machine has, the fonts the product asks for must leave ink.
     const QuorlixLookAndFeel laf;
 
-    for (const auto& font : { juce::Font (11.0f), FontFallback::font ("Arial", 11.0f, juce::Font::bold) })
+    for (const auto& font : { juce::Font (juce::FontOptions (11.0f)), FontFallback::font ("Arial", 11.0f, juce::Font::bold) })
     {
         juce::Image image (juce::Image::ARGB, 60, 20, true, juce::SoftwareImageType());
         {
@@ -198,7 +210,7 @@ TEST (FontFallback, DefaultSansSerifFaceDrawsOnThisMachine)
             g.setFont (font);
             g.drawText ("-inf 0 dB", 0, 0, 60, 20, juce::Justification::centred);
         }
-        EXPECT_GT (countPixels (image, 0xffffffff), 0) << font.getTypefaceName();
+        EXPECT_TRUE (leftInk (image)) << font.getTypefaceName();
     }
 }
 } // namespace
