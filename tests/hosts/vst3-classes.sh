@@ -8,7 +8,8 @@ if [ $# -ne 3 ]; then
     echo "usage: $0 <dravlin-vst3-classes> <bundle> <expected table>" >&2
     exit 2
 fi
-host=$1 bundle=$2 expected_table=$3
+host=$1 expected_table=$3
+bundle=$(realpath "$2")
 name=$(basename "$bundle" .vst3)
 module="$bundle/Contents/$(uname -m)-linux/$name.so"
 moduleinfo="$bundle/Contents/Resources/moduleinfo.json"
