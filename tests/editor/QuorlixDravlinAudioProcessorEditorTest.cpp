@@ -237,7 +237,7 @@ TEST_P (EditorRefreshClock, RefreshesAtMostOncePer13Milliseconds)
     {
         peak.store (0.5f);
         returned += editor.refreshDisplays (start + i * c.periodNanos) ? '1' : '0';
-        taken += peak.load() == 0.0f ? '1' : '0';
+        taken += juce::exactlyEqual (peak.load(), 0.0f) ? '1' : '0';
     }
 
     EXPECT_EQ (returned, c.refreshes);
@@ -270,7 +270,8 @@ TEST (EditorWindow, RefreshesArriveWhileTheMessageLoopRuns)
         host.run (512, 0.5f, 0.5f);
         ASSERT_EQ (peak.load(), 0.5f) << "round " << round;
 
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return peak.load() == 0.0f; })) << "round " << round;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::exactlyEqual (peak.load(), 0.0f); }))
+            << "round " << round;
         EXPECT_GT (host.processor.meterPanel.mainMeter.fallingPeak[0], 0.0f);
     }
 }

@@ -201,7 +201,8 @@ TEST (FontFallback, DefaultSansSerifFaceDrawsOnThisMachine)
     // Whatever the machine has, the fonts the product asks for must leave ink.
     const QuorlixLookAndFeel laf;
 
-    for (const auto& font : { juce::Font (juce::FontOptions (11.0f)), FontFallback::font ("Arial", 11.0f, juce::Font::bold) })
+    for (const auto& font :
+         { juce::Font (juce::FontOptions (11.0f)), FontFallback::font ("Arial", 11.0f, juce::Font::bold) })
     {
         juce::Image image (juce::Image::ARGB, 60, 20, true, juce::SoftwareImageType());
         {

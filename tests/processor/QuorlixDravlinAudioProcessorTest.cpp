@@ -20,7 +20,7 @@ void clearMainPeak (QuorlixDravlinAudioProcessor& p)
 void markPanel (QuorlixDravlinAudioProcessor& p) { p.meterPanel.amplitudeHistogram.bins[100].store (0.5f); }
 bool panelWasPrepared (QuorlixDravlinAudioProcessor& p)
 {
-    return p.meterPanel.amplitudeHistogram.bins[100].load() == 0.0f;
+    return juce::exactlyEqual (p.meterPanel.amplitudeHistogram.bins[100].load(), 0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,7 +33,8 @@ RenderReport::RenderReport (const AudioInput& input, juce::Range<juce::int64> pa
     root->setProperty ("format", input.getFormatName());
     // A whole rate as an integer, as it is usually written.
     root->setProperty ("sampleRateHz",
-                       rate == std::floor (rate) ? juce::var ((juce::int64) rate) : juce::var (rate));
+                       juce::exactlyEqual (rate, std::floor (rate)) ? juce::var ((juce::int64) rate)
+                                                                    : juce::var (rate));
     root->setProperty ("channels", input.getNumSourceChannels());
     root->setProperty ("channelsAnalysed", input.getNumChannels());
     root->setProperty ("durationSeconds", seconds (input.getLengthInSamples()));
