@@ -10,6 +10,6 @@ function (dravlin_give_sources_font_options)
     list (FILTER sources INCLUDE REGEX "\\.cpp$")
     list (FILTER sources EXCLUDE REGEX "/cmake/")
     set_property (SOURCE ${sources} TARGET_DIRECTORY dravlin_core APPEND PROPERTY
-                  COMPILE_OPTIONS "SHELL:-include \"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FontOptions.h\"")
+                  COMPILE_OPTIONS -include "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FontOptions.h")
 endfunction ()
 cmake_language (DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL dravlin_give_sources_font_options)
