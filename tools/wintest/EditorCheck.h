@@ -41,7 +41,7 @@ protected:
     */
     virtual bool openEditor() = 0;
 
-    /** Takes the editor out of the host's window, and closes the window. */
+    /** Takes the editor out of the host's window and closes the window; also after a failed openEditor(). */
     virtual void closeEditor() = 0;
 
     /** The format's own checks of the open editor, before the pictures. */
@@ -56,7 +56,7 @@ protected:
     /** Makes `window`, with a client area of this size; true when it opened. */
     bool openWindow (int width, int height);
 
-    /** That the open editor and its window in the host's have the size a user first meets. */
+    /** Expects the size a user first meets both as read from the editor and of its window in the host's. */
     void expectOpeningSize (int readWidth, int readHeight);
 
     /** Plays the sine in real time while the window's messages are dispatched. */
