@@ -1,6 +1,7 @@
 // dravlin-spectrum-check: the spectrum's analysis of one handed-over block, at every FFT order the
-// panel uses, on the FFT engine this build links. Built for the Windows modules' targets, where
-// no unit tests run, and run under Wine by the tests and by hand.
+// panel uses, on the FFT engine this build links. Built with the tools and for the Windows
+// modules' targets, where no unit tests run; the tests run it there under Wine. The same program
+// on both sides puts the Windows timings beside the Linux ones.
 //
 //   dravlin-spectrum-check                 heap allocations made by update() per order; exit 1
 //                                          if any order allocates
