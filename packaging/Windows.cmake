@@ -31,6 +31,8 @@ foreach (kind VST3 VST)
     # JUCE's flags leave debug information in optimised builds too, half of a module's size; the
     # delivered modules carry none.
     target_link_options (${module} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    # No link time in the PE header: the same sources give the same module, and the same package.
+    target_link_options (${module} PRIVATE -Wl,--no-insert-timestamp)
 endforeach ()
 
 if (TARGET QuorlixDravlin_VST)
