@@ -1,7 +1,8 @@
-# The Windows side of dravlin::system_libraries, for the MinGW-w64 cross builds: zlib from
-# Debian's MinGW package, png and jpeg as built by scripts/build-windows from Debian's sources
-# into DRAVLIN_WINDOWS_PREFIX. Static archives only, so that a module needs no DLL beside it.
-set (DRAVLIN_WINDOWS_PREFIX "" CACHE PATH "Prefix holding png and jpeg built for this target")
+# The Windows side of dravlin::system_libraries and dravlin::fftw, for the MinGW-w64 cross builds:
+# zlib from Debian's MinGW package, png, jpeg and FFTW as built by scripts/build-windows from
+# Debian's sources into DRAVLIN_WINDOWS_PREFIX. Static archives only, so that a module needs no
+# DLL beside it.
+set (DRAVLIN_WINDOWS_PREFIX "" CACHE PATH "Prefix holding png, jpeg and FFTW built for this target")
 if (NOT IS_DIRECTORY "${DRAVLIN_WINDOWS_PREFIX}/lib")
     message (FATAL_ERROR "DRAVLIN_WINDOWS_PREFIX (${DRAVLIN_WINDOWS_PREFIX}) holds no libraries; "
                          "build through scripts/build-windows, which fills it")
@@ -18,6 +19,12 @@ target_include_directories (dravlin_system_libraries SYSTEM INTERFACE
 # png needs zlib after it on the link line.
 target_link_libraries (dravlin_system_libraries INTERFACE
     "${DRAVLIN_WIN_PNG}" "${DRAVLIN_WIN_JPEG}" "${DRAVLIN_WIN_ZLIB}")
+
+if (DRAVLIN_USE_FFTW)
+    find_library (DRAVLIN_WIN_FFTW NAMES libfftw3f.a REQUIRED
+                  PATHS "${DRAVLIN_WINDOWS_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    target_link_libraries (dravlin_fftw INTERFACE "${DRAVLIN_WIN_FFTW}")
+endif ()
 
 # Debian has no MinGW builds of flac and Ogg Vorbis. The plug-in reads no audio files, so the
 # Windows modules go without those codecs (they are JUCE's audio-format readers only).

@@ -31,6 +31,8 @@ foreach (kind VST3 VST)
     # JUCE's flags leave debug information in optimised builds too, half of a module's size; the
     # delivered modules carry none.
     target_link_options (${module} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-s>)
+    # No link time in the PE header: the same sources give the same module, and the same package.
+    target_link_options (${module} PRIVATE -Wl,--no-insert-timestamp)
 endforeach ()
 
 if (TARGET QuorlixDravlin_VST)
@@ -38,6 +40,16 @@ if (TARGET QuorlixDravlin_VST)
     if (CMAKE_SIZEOF_VOID_P EQUAL 4)
         set_target_properties (QuorlixDravlin_VST PROPERTIES
             OUTPUT_NAME "${DRAVLIN_WIN_VST2_MODULE_NAME}")
+    else ()
+        # The VST2 module delivered is the 32-bit one. A 64-bit build of it exists only so that
+        # the tests run the VST2 code on machines that run no 32-bit code; it is named and kept
+        # apart from the artefacts so that it is never taken for a deliverable.
+        set (test_only_folder "${CMAKE_BINARY_DIR}/test-only")
+        set_target_properties (QuorlixDravlin_VST PROPERTIES
+            OUTPUT_NAME "${DRAVLIN_PRODUCT_NAME} 64bit test only"
+            ARCHIVE_OUTPUT_DIRECTORY "${test_only_folder}"
+            LIBRARY_OUTPUT_DIRECTORY "${test_only_folder}"
+            RUNTIME_OUTPUT_DIRECTORY "${test_only_folder}")
     endif ()
 endif ()
 

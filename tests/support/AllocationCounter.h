@@ -3,8 +3,10 @@
 #include <cstddef>
 
 /**
-    Counts the heap allocations made on the calling thread while an instance is alive.
-    Backed by replacements of the global operator new in AllocationCounter.cpp.
+    Counts the heap allocations made on the calling thread while an instance is alive, through
+    the global operator new (replaced in AllocationCounter.cpp): ours, the standard containers'
+    and JUCE's objects. Blocks taken straight from the C heap (malloc, as juce::HeapBlock and
+    FFTW do) are not seen.
 */
 class AllocationCounter
 {

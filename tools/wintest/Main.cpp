@@ -3,6 +3,7 @@
 
 #include "CheckList.h"
 #include "VersionResourceCheck.h"
+#include "Vst2EditorCheck.h"
 #include "Vst2ModuleCheck.h"
 #include "Vst3EditorCheck.h"
 #include "Vst3ModuleCheck.h"
@@ -19,12 +20,14 @@ namespace
 {
 constexpr const char* kUsage =
     "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
-    "       dravlin-wintest vst3-editor <module file> <picture folder>\n"
+    "       dravlin-wintest vst3-editor|vst2-editor <module file> <picture folder>\n"
     "  version      checks the version resource of a module\n"
     "  vst3         loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
     "  vst2         loads a VST2 module and plays audio through it\n"
     "  vst3-editor  opens a VST3 module's editor in a window, plays a sine, checks pictures of the\n"
-    "               editor and saves them in the folder as vst3-editor-*.bmp\n";
+    "               editor and saves them in the folder as vst3-editor-*.bmp\n"
+    "  vst2-editor  the same for a VST2 module; its pictures are vst2-editor-*.bmp from the 32-bit\n"
+    "               host, vst2-editor-64bit-*.bmp from the 64-bit one\n";
 } // namespace
 
 int main()
@@ -34,7 +37,7 @@ int main()
     auto** argv = CommandLineToArgvW (GetCommandLineW(), &argc);
 
     const std::wstring check = argv != nullptr && argc > 1 ? argv[1] : L"";
-    const auto expectedArguments = check == L"vst3-editor" ? 4 : 3;
+    const auto expectedArguments = check == L"vst3-editor" || check == L"vst2-editor" ? 4 : 3;
 
     if (argv == nullptr || argc != expectedArguments)
     {
@@ -76,10 +79,14 @@ int main()
         Vst2ModuleCheck (checks).run (path);
     else if (check == L"vst3-editor")
         Vst3EditorCheck (checks, folder).run (path);
+    else if (check == L"vst2-editor")
+        // The 32-bit module is the one delivered; a 64-bit one is built for the tests alone, and
+        // its pictures say so.
+        Vst2EditorCheck (checks, folder, sizeof (void*) == 8 ? "vst2-editor-64bit" : "vst2-editor").run (path);
     else
     {
         std::fprintf (stderr,
-                      "dravlin-wintest: unknown check (version, vst3, vst2 or vst3-editor)\n%s",
+                      "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor or vst2-editor)\n%s",
                       kUsage);
         return 2;
     }

@@ -1,9 +1,7 @@
 #include "Vst2ModuleCheck.h"
 
 #include "ClampTestSignal.h"
-#include "LoadedModule.h"
-
-#include <pluginterfaces/fst/aeffectx.h>
+#include "Vst2Effect.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,28 +12,10 @@ namespace
 constexpr float kSampleRateHz = 48000.0f;
 constexpr int kBlockSize = 512;
 
-using EntryFunction = AEffect* (*) (audioMasterCallback);
-
-VstIntPtr hostCallback (AEffect*, int opcode, int, VstIntPtr, void*, float)
-{
-    // A plain host: it speaks VST 2.4 and answers nothing else (no time info, no automation).
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
-
-VstIntPtr dispatch (AEffect& effect,
-                    int opcode,
-                    int index = 0,
-                    VstIntPtr value = 0,
-                    void* ptr = nullptr,
-                    float opt = 0.0f)
-{
-    return effect.dispatcher (&effect, opcode, index, value, ptr, opt);
-}
-
-std::string readText (AEffect& effect, int opcode)
+std::string readText (const Vst2Effect& effect, int opcode)
 {
     char text[256] = {};
-    dispatch (effect, opcode, 0, 0, text);
+    effect.dispatch (opcode, 0, 0, text);
     text[sizeof (text) - 1] = 0;
     return text;
 }
@@ -48,31 +28,22 @@ Vst2ModuleCheck::Vst2ModuleCheck (CheckList& checksToUse)
 
 void Vst2ModuleCheck::run (const std::wstring& modulePath)
 {
-    const LoadedModule module (modulePath, LoadedModule::Use::code);
+    const Vst2Effect loaded (modulePath, checks);
+    auto* effect = loaded.get();
 
-    if (! checks.expectLoaded (module))
+    if (effect == nullptr)
         return;
 
-    const auto pluginMain = module.getFunction<EntryFunction> ("VSTPluginMain");
-    const auto oldMain = module.getFunction<EntryFunction> ("main");
+    // The older entry gives an effect of its own, closed again at once.
+    const auto oldMain = loaded.getModule().getFunction<Vst2Effect::EntryFunction> ("main");
 
-    if (! checks.expect (pluginMain != nullptr, "VSTPluginMain is exported"))
-        return;
-
-    // The older entry gives an effect of its own; close it again before the real one is made.
     if (checks.expect (oldMain != nullptr, "main is exported"))
     {
-        auto* effect = oldMain (hostCallback);
+        auto* oldEffect = oldMain (Vst2Effect::hostCallback);
 
-        if (checks.expect (effect != nullptr && effect->magic == kEffectMagic, "main returns an effect"))
-            dispatch (*effect, effClose);
+        if (checks.expect (oldEffect != nullptr && oldEffect->magic == kEffectMagic, "main returns an effect"))
+            oldEffect->dispatcher (oldEffect, effClose, 0, 0, nullptr, 0.0f);
     }
-
-    auto* effect = pluginMain (hostCallback);
-
-    if (! checks.expect (effect != nullptr && effect->magic == kEffectMagic,
-                         "VSTPluginMain returns an effect"))
-        return;
 
     checks.expectNumber (effect->uniqueID, 0x44377A77, "unique ID (\"D7zw\")");
     checks.expectNumber (effect->version, 0x10000, "version");
@@ -84,21 +55,21 @@ void Vst2ModuleCheck::run (const std::wstring& modulePath)
     checks.expect ((effect->flags & effFlagsCanReplacing) != 0, "it processes replacing");
     checks.expect ((effect->flags & effFlagsIsSynth) == 0, "it is not an instrument");
 
-    dispatch (*effect, effOpen);
-    checks.expectText (readText (*effect, effGetEffectName), "Quorlix Dravlin", "effect name");
-    checks.expectText (readText (*effect, effGetProductString), "Quorlix Dravlin", "product string");
-    checks.expectText (readText (*effect, effGetVendorString), "Quorlix", "vendor string");
-    checks.expectNumber (dispatch (*effect, effGetVendorVersion), 0x10000, "vendor version");
-    checks.expectNumber (dispatch (*effect, effGetPlugCategory), kPlugCategAnalysis, "category (analysis)");
+    loaded.dispatch (effOpen);
+    checks.expectText (readText (loaded, effGetEffectName), "Quorlix Dravlin", "effect name");
+    checks.expectText (readText (loaded, effGetProductString), "Quorlix Dravlin", "product string");
+    checks.expectText (readText (loaded, effGetVendorString), "Quorlix", "vendor string");
+    checks.expectNumber (loaded.dispatch (effGetVendorVersion), 0x10000, "vendor version");
+    checks.expectNumber (loaded.dispatch (effGetPlugCategory), kPlugCategAnalysis, "category (analysis)");
 
     for (const char* midi :
          { "receiveVstMidiEvent", "receiveVstEvents", "sendVstMidiEvent", "sendVstEvents" })
-        checks.expect (dispatch (*effect, effCanDo, 0, 0, const_cast<char*> (midi)) != 1,
+        checks.expect (loaded.dispatch (effCanDo, 0, 0, const_cast<char*> (midi)) != 1,
                        std::string ("it does not claim \"") + midi + "\"");
 
-    dispatch (*effect, effSetSampleRate, 0, 0, nullptr, kSampleRateHz);
-    dispatch (*effect, effSetBlockSize, 0, kBlockSize);
-    dispatch (*effect, effMainsChanged, 0, 1);
+    loaded.dispatch (effSetSampleRate, 0, 0, nullptr, kSampleRateHz);
+    loaded.dispatch (effSetBlockSize, 0, kBlockSize);
+    loaded.dispatch (effMainsChanged, 0, 1);
 
     const ClampTestSignal signal (kSampleRateHz);
     std::vector<float> in[2], out[2];
@@ -138,6 +109,5 @@ void Vst2ModuleCheck::run (const std::wstring& modulePath)
                              + std::to_string (signal.getNumSamples())
                              + " per channel, a sine then values out of range)");
 
-    dispatch (*effect, effMainsChanged, 0, 0);
-    dispatch (*effect, effClose);
+    loaded.dispatch (effMainsChanged, 0, 0);
 }

@@ -8,9 +8,6 @@
     Loads a VST2 module as a Windows host does (VSTPluginMain, or main for older hosts), checks
     what the effect reports, then plays a ClampTestSignal through processReplacing.
 
-    Written straight against fst's plug-in interface: JUCE's own VST2 hosting misreads fst's
-    speaker arrangement (a flexible array there) and corrupts the heap.
-
     [one thread: the module's message thread is the caller's]
 */
 class Vst2ModuleCheck

@@ -1,11 +1,6 @@
 #include "Vst3EditorCheck.h"
 
-#include "AsciiText.h"
-#include "EditorPictureCheck.h"
 #include "HostWindow.h"
-#include "Picture.h"
-#include "TypefaceReport.h"
-#include "VBlankProbe.h"
 #include "Vst3Module.h"
 #include "Vst3StereoBlock.h"
 
@@ -16,64 +11,18 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 using namespace Steinberg;
 
 namespace
 {
-constexpr double kSampleRateHz = 48000.0;
-constexpr int kBlockSize = 512;
-constexpr float kSinePeak = 0.5f;
-constexpr double kSineHz = 1000.0;
-// A whole number of samples per period: the sine repeats exactly, its crest on a sample.
-constexpr int kSamplesPerPeriod = 48;
-static_assert (kSampleRateHz / kSineHz == kSamplesPerPeriod);
-
-constexpr int kEditorWidth = 700, kEditorHeight = 450;
-constexpr int kAmplitudeMode = 3;
 // The class IDs of JUCE's processor component, built from our four-character codes.
 const FUID kComponentId (0xABCDEF01, 0x9182FAEB, 0x5A656E71 /* "Zenq" */, 0x44377A77 /* "D7zw" */);
-
-std::string sizeText (int width, int height)
-{
-    return std::to_string (width) + " x " + std::to_string (height);
-}
-
-long long nowTicks()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds> (
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-/** Under Wine, the file's Unix path, for a reader on the machine that runs it; else empty. */
-std::string unixPathOf (const std::wstring& path)
-{
-    using UnixName = char*(CDECL*) (const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName> (
-        reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"kernel32"), "wine_get_unix_file_name")));
-
-    if (unixName == nullptr)
-        return {};
-
-    std::string result;
-
-    if (auto* name = unixName (path.c_str()))
-    {
-        result = name;
-        HeapFree (GetProcessHeap(), 0, name);
-    }
-
-    return result;
-}
 } // namespace
 
 Vst3EditorCheck::Vst3EditorCheck (CheckList& checksToUse, const std::wstring& folder)
-    : checks (checksToUse)
-    , pictureFolder (folder)
+    : EditorCheck (checksToUse, folder, "vst3-editor")
     , block (std::make_unique<Vst3StereoBlock> (kBlockSize))
 {
 }
@@ -86,13 +35,7 @@ void Vst3EditorCheck::run (const std::wstring& modulePath)
 
     if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
     {
-        if (openEditor())
-        {
-            checkSizes();
-            checkPictures();
-            closeEditor();
-        }
-
+        checkEditor();
         stopPlugin();
     }
 }
@@ -186,32 +129,32 @@ bool Vst3EditorCheck::openEditor()
 
     ViewRect size;
     checks.expect (view->getSize (&size) == kResultOk, "the view tells its size before it is attached");
-    window = std::make_unique<HostWindow> (size.getWidth(), size.getHeight());
 
-    if (! checks.expect (window->isOpen(), "the host's window opens")
-        || ! checks.expect (view->attached (window->getHandle(), kPlatformTypeHWND) == kResultOk,
-                            "the view attaches to the host's window"))
+    if (! openWindow (size.getWidth(), size.getHeight()))
         return false;
 
-    checks.expect (view->getSize (&size) == kResultOk && size.getWidth() == kEditorWidth
-                       && size.getHeight() == kEditorHeight,
-                   "the editor opens at " + sizeText (kEditorWidth, kEditorHeight) + " (read "
-                       + sizeText (size.getWidth(), size.getHeight()) + ")");
-    // Let the editor draw itself once before anything else happens.
-    playFor (0.3);
+    attached = view->attached (window->getHandle(), kPlatformTypeHWND) == kResultOk;
+
+    if (! checks.expect (attached, "the view attaches to the host's window"))
+        return false;
+
+    size = {};
+    view->getSize (&size);
+    expectOpeningSize (size.getWidth(), size.getHeight());
     return true;
 }
 
 void Vst3EditorCheck::closeEditor()
 {
-    if (view.object != nullptr)
+    if (attached)
         checks.expect (view->removed() == kResultOk, "the view lets go of the host's window");
 
+    attached = false;
     view.reset();
     window.reset();
 }
 
-void Vst3EditorCheck::checkSizes()
+void Vst3EditorCheck::checkOpenEditor()
 {
     checks.expect (view->canResize() == kResultTrue, "the view can be resized");
 
@@ -261,144 +204,9 @@ void Vst3EditorCheck::checkSizes()
     }
 }
 
-void Vst3EditorCheck::checkPictures()
+void Vst3EditorCheck::process (const float* sine, int numSamples)
 {
-    const VBlankProbe probe (window->getHandle());
-    refreshRuns = probe.displayHasVBlank();
-    noRefreshReason = "the editor's display refresh does not run here";
-    std::printf (
-        "display refresh: %s\n",
-        refreshRuns
-            ? "runs, the display reports its vertical blank"
-            : ("does not run: it follows the display's vertical blank, and " + probe.getReason()).c_str());
-
-    for (const auto* face : { L"Microsoft Sans Serif", L"Arial" })
-        std::printf ("typeface %s\n", TypefaceReport::describe (face).c_str());
-
-    playFor (1.5);
-    checkPicture (window->capture(), "spectrum", 0);
-
-    const auto& amplitudeButton = EditorLayout (kEditorWidth, kEditorHeight).buttons[kAmplitudeMode];
-    window->click (amplitudeButton.x + amplitudeButton.width / 2,
-                   amplitudeButton.y + amplitudeButton.height / 2,
-                   [this] { playDueBlocks(); });
-    playFor (1.0);
-    // JUCE holds back every repaint of its own until the display's next vertical blank. Where none
-    // comes, the click's outcome and the histogram show once Windows has the window redrawn, as when
-    // it is uncovered; where they come, this redraw changes nothing.
-    window->invalidate();
-    playFor (0.2);
-    checkPicture (window->capture(), "amplitude", kAmplitudeMode);
-
-    closeEditor();
-    playFor (0.2);
-
-    if (openEditor())
-    {
-        playFor (0.5);
-        checkPicture (window->capture(), "reopened", kAmplitudeMode);
-    }
-}
-
-void Vst3EditorCheck::playFor (double seconds)
-{
-    // The audio goes on while no editor is open, as in a host.
-    HostWindow::pumpMessages (seconds, [this] { playDueBlocks(); });
-}
-
-void Vst3EditorCheck::playDueBlocks()
-{
-    if (audioStartTicks == 0)
-        audioStartTicks = nowTicks();
-
-    const auto dueSamples = (nowTicks() - audioStartTicks) * (long long) kSampleRateHz / 1000000;
-    constexpr double kTwoPi = 6.283185307179586;
-
-    while (samplesPlayed < dueSamples)
-    {
-        for (int i = 0; i < kBlockSize; ++i)
-        {
-            const auto phase = (double) ((samplesPlayed + i) % kSamplesPerPeriod) / kSamplesPerPeriod;
-            block->getInput (0)[i] = block->getInput (1)[i] = (float) (kSinePeak * std::sin (kTwoPi * phase));
-        }
-
-        block->process (*processor.object, kBlockSize);
-        samplesPlayed += kBlockSize;
-    }
-}
-
-void Vst3EditorCheck::checkPicture (const Picture& picture, const std::string& name, int mode)
-{
-    const auto path = savePicture (picture, name);
-
-    if (! path.empty())
-    {
-        const auto unixPath = unixPathOf (path);
-        std::printf ("picture \"%s\": %s\n",
-                     name.c_str(),
-                     unixPath.empty() ? asciiText (path.c_str()).c_str() : unixPath.c_str());
-    }
-
-    EditorPictureCheck check (checks, picture, name);
-
-    if (! checks.expect (picture.getWidth() == kEditorWidth && picture.getHeight() == kEditorHeight,
-                         name + ": the picture is " + sizeText (kEditorWidth, kEditorHeight)))
-        return;
-
-    check.checkBackground();
-    check.checkCaptions (mode);
-    check.checkMeterLabels();
-
-    if (mode == kAmplitudeMode)
-        check.checkHistogramShown (kSinePeak);
-    else
-        check.checkSpectrumShown();
-
-    if (refreshRuns)
-    {
-        check.checkMainMeterPeak (kSinePeak);
-
-        if (mode == 0)
-            check.checkSpectrumPeak (kSineHz, 20.0, 20000.0);
-    }
-    else
-    {
-        checks.skip (name + ": the main meter's bar at the sine's peak", noRefreshReason);
-
-        if (mode == 0)
-            checks.skip (name + ": the spectrum's highest point at 1 kHz", noRefreshReason);
-    }
-}
-
-std::wstring Vst3EditorCheck::savePicture (const Picture& picture, const std::string& name)
-{
-    const auto path = pictureFolder + L"\\vst3-editor-" + std::wstring (name.begin(), name.end()) + L".bmp";
-    // Written under a name of its own and renamed when complete: never a partial picture.
-    const auto partPath = path + L".part";
-    const auto bytes = picture.encodeBmp();
-    const auto file = CreateFileW (partPath.c_str(),
-                                   GENERIC_WRITE,
-                                   0,
-                                   nullptr,
-                                   CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL,
-                                   nullptr);
-    DWORD written = 0;
-    auto saved = file != INVALID_HANDLE_VALUE
-                 && WriteFile (file, bytes.data(), (DWORD) bytes.size(), &written, nullptr)
-                 && written == bytes.size();
-
-    if (file != INVALID_HANDLE_VALUE)
-        saved = CloseHandle (file) && saved;
-
-    saved = saved && MoveFileExW (partPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-
-    if (! saved)
-        DeleteFileW (partPath.c_str());
-
-    return checks.expect (saved,
-                          name + ": the picture is saved (Windows error "
-                              + std::to_string (saved ? 0 : GetLastError()) + ")")
-               ? path
-               : std::wstring();
+    std::copy (sine, sine + numSamples, block->getInput (0));
+    std::copy (sine, sine + numSamples, block->getInput (1));
+    block->process (*processor.object, numSamples);
 }

@@ -71,7 +71,10 @@ struct Run
 /** Runs the tool; with stdoutOnly, its stderr goes to the test's own, out of the way of a report. */
 Run runRender (const juce::StringArray& arguments, bool stdoutOnly = false)
 {
-    juce::StringArray command{ DRAVLIN_RENDER_PATH };
+    // The tool as built, or another copy of it: the package's tests run cases on the one
+    // unpacked from it.
+    juce::StringArray command{ juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
+                                                                         DRAVLIN_RENDER_PATH) };
     command.addArray (arguments);
 
     juce::ChildProcess child;

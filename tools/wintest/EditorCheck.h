@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CheckList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class HostWindow;
+class Picture;
+
+/**
+    What a user sees of the plug-in's editor, checked the same way whatever the format: the editor
+    opened in a window of the host's, then pictures of it while a sine plays through the processor
+    in real time, before and after a click on "Amplitude", and after the editor is closed and
+    opened again. The pictures are saved in a folder as BMP files.
+
+    A format's check makes the plug-in, says how its editor opens and closes and how a block of
+    audio is played, and calls checkEditor() while the plug-in is ready to play.
+
+    [one thread: the host's message thread, which also plays the audio between messages]
+*/
+class EditorCheck
+{
+public:
+    virtual ~EditorCheck();
+
+    EditorCheck (const EditorCheck&) = delete;
+    EditorCheck& operator= (const EditorCheck&) = delete;
+
+protected:
+    /** Checks that save their pictures in this folder, as `<pictureName>-<what>.bmp`. */
+    EditorCheck (CheckList& checks, const std::wstring& pictureFolder, const std::string& pictureName);
+
+    /** Opens the editor, checks it as above and closes it. */
+    void checkEditor();
+
+    /**
+        Makes the host's window (openWindow) at the size the editor asks for and puts the editor in
+        it; true when the editor is open there.
+    */
+    virtual bool openEditor() = 0;
+
+    /** Takes the editor out of the host's window and closes the window; also after a failed openEditor(). */
+    virtual void closeEditor() = 0;
+
+    /** The format's own checks of the open editor, before the pictures. */
+    virtual void checkOpenEditor() {}
+
+    /** Plays numSamples of `sine` on both channels through the processor. */
+    virtual void process (const float* sine, int numSamples) = 0;
+
+    /** Gives the editor the time a host's idle timer gives it, after the audio of each turn. */
+    virtual void idle() {}
+
+    /** Makes `window`, with a client area of this size; true when it opened. */
+    bool openWindow (int width, int height);
+
+    /** Expects the size a user first meets both as read from the editor and of its window in the host's. */
+    void expectOpeningSize (int readWidth, int readHeight);
+
+    /** Plays the sine in real time while the window's messages are dispatched. */
+    void playFor (double seconds);
+
+    static std::string sizeText (int width, int height);
+
+    static constexpr double kSampleRateHz = 48000.0;
+    static constexpr int kBlockSize = 512;
+    static constexpr int kEditorWidth = 700, kEditorHeight = 450;
+
+    CheckList& checks;
+    std::unique_ptr<HostWindow> window;
+
+private:
+    void playDueBlocks();
+    void checkPictures();
+
+    /** Saves a picture and checks it, with the large view showing `mode` (0 spectrum .. 3 amplitude). */
+    void checkPicture (const Picture& picture, const std::string& name, int mode);
+    std::wstring savePicture (const Picture& picture, const std::string& name);
+
+    const std::wstring pictureFolder;
+    const std::string pictureName;
+
+    bool refreshRuns = false;
+    std::string noRefreshReason;
+
+    long long samplesPlayed = 0;
+    long long audioStartTicks = 0;
+    std::vector<float> sine;
+};
