@@ -10,6 +10,10 @@ string (TOUPPER "${language_hex}${code_page_hex}" dravlin_win_string_table)
 
 set (version_rc "${CMAKE_CURRENT_BINARY_DIR}/VersionInfo.rc")
 configure_file (VersionInfo.rc.in "${version_rc}" @ONLY)
+set (common_controls_manifest "${CMAKE_CURRENT_SOURCE_DIR}/windows/CommonControls.manifest")
+set (common_controls_rc "${CMAKE_CURRENT_BINARY_DIR}/CommonControls.rc")
+configure_file (windows/CommonControls.rc.in "${common_controls_rc}" @ONLY)
+set_source_files_properties ("${common_controls_rc}" PROPERTIES OBJECT_DEPENDS "${common_controls_manifest}")
 
 foreach (kind VST3 VST)
     set (module QuorlixDravlin_${kind})
@@ -22,7 +26,7 @@ foreach (kind VST3 VST)
     get_target_property (libraries ${module} LINK_LIBRARIES)
     list (FILTER libraries EXCLUDE REGEX "_rc_lib$")
     set_property (TARGET ${module} PROPERTY LINK_LIBRARIES ${libraries})
-    target_sources (${module} PRIVATE "${version_rc}")
+    target_sources (${module} PRIVATE "${version_rc}" "${common_controls_rc}")
 
     set_target_properties (${module} PROPERTIES PREFIX "" SUFFIX ".dll")
 
