@@ -1,5 +1,6 @@
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 
+#include "editor/WindowRenderingEngine.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
 #include <chrono>
@@ -51,6 +52,13 @@ void QuorlixDravlinAudioProcessorEditor::resized()
     // Local bounds: the panel draws in its own coordinates, which must be the editor's, also where a
     // wrapper places the editor away from its window's origin.
     meterProcessor.meterPanel.layoutPanel (getLocalBounds());
+}
+
+void QuorlixDravlinAudioProcessorEditor::parentHierarchyChanged()
+{
+    // The host's window has just become (or stopped being) ours to draw in.
+    if (auto* window = getPeer())
+        WindowRenderingEngine::chooseFor (*window);
 }
 
 bool QuorlixDravlinAudioProcessorEditor::refreshDisplays (juce::int64 nowNanos)

@@ -29,6 +29,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     /**
         One tick of the display clock: refreshes the panel and repaints, unless the last refresh

@@ -10,6 +10,10 @@ string (TOUPPER "${language_hex}${code_page_hex}" dravlin_win_string_table)
 
 set (version_rc "${CMAKE_CURRENT_BINARY_DIR}/VersionInfo.rc")
 configure_file (VersionInfo.rc.in "${version_rc}" @ONLY)
+set (common_controls_manifest "${CMAKE_CURRENT_SOURCE_DIR}/windows/CommonControls.manifest")
+set (common_controls_rc "${CMAKE_CURRENT_BINARY_DIR}/CommonControls.rc")
+configure_file (windows/CommonControls.rc.in "${common_controls_rc}" @ONLY)
+set_source_files_properties ("${common_controls_rc}" PROPERTIES OBJECT_DEPENDS "${common_controls_manifest}")
 
 foreach (kind VST3 VST)
     set (module QuorlixDravlin_${kind})
@@ -17,14 +21,12 @@ foreach (kind VST3 VST)
         continue ()
     endif ()
 
-    # JUCE may give a target its own resources.rc with a VERSIONINFO of the plug-in version;
-    # Windows would then show whichever it finds first. Ours replaces it.
-    get_target_property (sources ${module} SOURCES)
-    if (sources)
-        list (FILTER sources EXCLUDE REGEX "/resources\\.rc$")
-        set_property (TARGET ${module} PROPERTY SOURCES ${sources})
-    endif ()
-    target_sources (${module} PRIVATE "${version_rc}")
+    # JUCE gives each format its own resources.rc, with a VERSIONINFO of the plug-in version, as an
+    # object library it links; Windows would then show whichever it finds first. Ours replaces it.
+    get_target_property (libraries ${module} LINK_LIBRARIES)
+    list (FILTER libraries EXCLUDE REGEX "_rc_lib$")
+    set_property (TARGET ${module} PROPERTY LINK_LIBRARIES ${libraries})
+    target_sources (${module} PRIVATE "${version_rc}" "${common_controls_rc}")
 
     set_target_properties (${module} PROPERTIES PREFIX "" SUFFIX ".dll")
 
@@ -70,5 +72,25 @@ if (TARGET QuorlixDravlin_VST3)
         RUNTIME_OUTPUT_DIRECTORY "${vst3_folder}")
     add_custom_command (TARGET QuorlixDravlin_VST3 POST_BUILD
         COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:QuorlixDravlin_VST3>" "${bundle_module}"
+        VERBATIM)
+endif ()
+
+# The bundle's moduleinfo.json, written by JUCE's helper as on Windows, the helper built here for
+# Windows and run under Wine on the module just built (64-bit: this machine runs no 32-bit code).
+# Wine's prefix and home folder lie in the build folder.
+if (TARGET QuorlixDravlin_VST3 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    find_program (DRAVLIN_BASH bash REQUIRED)
+    include ("${PROJECT_SOURCE_DIR}/cmake/WineEnvironment.cmake")
+    dravlin_wine_environment (wine_environment "${CMAKE_BINARY_DIR}/wine")
+    # JUCE's own definition of its helper, as its manifest step makes it.
+    _juce_add_vst3_manifest_helper_target ()
+    # Its entry point is wmain, which MinGW-w64 starts only when told to.
+    target_link_options (juce_vst3_helper PRIVATE -municode)
+    add_dependencies (QuorlixDravlin_VST3 juce_vst3_helper)
+    add_custom_command (TARGET QuorlixDravlin_VST3 POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E env ${wine_environment}
+                "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/windows/write-moduleinfo.sh"
+                "${DRAVLIN_RUN_UNDER_WINE}" "${DRAVLIN_WINE64}" "$<TARGET_FILE:juce_vst3_helper>"
+                "${DRAVLIN_VERSION}" "${vst3_folder}/${DRAVLIN_PRODUCT_NAME}.vst3"
         VERBATIM)
 endif ()

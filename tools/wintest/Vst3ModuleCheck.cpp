@@ -35,11 +35,12 @@ struct ExpectedClass
 const ExpectedClass kExpectedClasses[] = {
     { "Audio Module Class", 0x9182FAEB, "Fx|Analyzer" },
     { "Component Controller Class", 0x1234ABCD, "Fx|Analyzer" },
-#if __has_include(<pluginterfaces/base/iplugincompatibility.h>)
-    // Only a JUCE whose VST3 SDK knows the compatibility interface registers this class.
+    // JUCE's compatibility class, through which a plug-in names older ones it replaces (none here).
     { "Plugin Compatibility Class", 0xC0DEF00D, "" },
-#endif
 };
+
+// The VST3 SDK the module is built with, as each class reports it.
+constexpr const char* kSdkVersion = "VST 3.7.12";
 
 std::string idText (const FUID& id)
 {
@@ -101,7 +102,7 @@ void Vst3ModuleCheck::checkFactory (IPluginFactory& factory)
         checks.expectText (info.vendor, "Quorlix", prefix + "vendor");
         checks.expectText (info.version, "1.0.0", prefix + "version");
         checks.expectText (info.subCategories, expected.subCategories, prefix + "sub-categories");
-        checks.expectText (info.sdkVersion, kVstVersionString, prefix + "SDK version");
+        checks.expectText (info.sdkVersion, kSdkVersion, prefix + "SDK version");
         checks.expectNumber (info.cardinality, PClassInfo::kManyInstances, prefix + "cardinality");
         checks.expectNumber (info.classFlags, 0, prefix + "class flags");
     }
