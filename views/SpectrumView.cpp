@@ -317,8 +317,15 @@ std::vector<SpectrumView::FrequencyTick> SpectrumView::frequencyTicks() const
     auto lastTickX = -100.0f;
     auto upperRow = false;
 
-    for (auto c = kFirstCandidateX; c <= w - kRightMargin; c += pitch)
+    // Each candidate is computed from its index, not by adding the pitch again and again:
+    // rounding would otherwise creep in with every step.
+    for (int n = 0;; ++n)
     {
+        const auto c = kFirstCandidateX + (float) n * pitch;
+
+        if (c > w - kRightMargin)
+            break;
+
         const auto f = std::exp (c * r / w + a);
         const auto rounded = std::round (f);
 
