@@ -77,6 +77,7 @@ void BM_HostedProcessBlock (benchmark::State& state, HostedPlugin* plugin, int m
 
 int main (int argc, char** argv)
 {
+    HostedPlugin::setUpXlibAsAHost();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     ::benchmark::Initialize (&argc, argv);

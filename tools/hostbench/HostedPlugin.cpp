@@ -10,14 +10,14 @@ namespace
 constexpr int kButtonLeft = 5, kButtonWidth = 80, kButtonRowAboveBottom = 15;
 
 /** A connection of our own to the X server; JUCE keeps its own. */
-struct Display
+struct XConnection
 {
-    Display()
+    XConnection()
         : display (XOpenDisplay (nullptr))
     {
     }
 
-    ~Display()
+    ~XConnection()
     {
         if (display != nullptr)
             XCloseDisplay (display);
@@ -34,6 +34,12 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> HostedPlugin::Transport::getPo
     info.setTimeInSamples ((juce::int64) (seconds * kSampleRate));
     info.setIsPlaying (true);
     return info;
+}
+
+void HostedPlugin::setUpXlibAsAHost()
+{
+    XInitThreads();
+    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
 }
 
 HostedPlugin::HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance)
@@ -113,7 +119,7 @@ juce::Point<int> HostedPlugin::modeButtonCentre (int index) const
 
 void HostedPlugin::clickModeButton (int index)
 {
-    const Display x;
+    const XConnection x;
 
     if (x.display == nullptr)
         return;
@@ -127,7 +133,7 @@ void HostedPlugin::clickModeButton (int index)
 
 bool HostedPlugin::modeButtonIsSelected (int index) const
 {
-    const Display x;
+    const XConnection x;
 
     if (x.display == nullptr)
         return false;

@@ -23,6 +23,14 @@ public:
 
     ~HostedPlugin();
 
+    /**
+        [before anything else] Sets Xlib up as a host does: for several threads, and with an error
+        handler that ignores errors. JUCE does both only in its own applications, and Xlib's
+        default handler ends the process at the first error (JUCE asks for properties that do
+        not exist on a server without a window manager).
+    */
+    static void setUpXlibAsAHost();
+
     /** Loads the VST3 bundle; on failure returns nothing and says why in error. */
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, juce::String& error);
 
