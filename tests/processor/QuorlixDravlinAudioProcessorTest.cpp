@@ -170,7 +170,7 @@ TEST (TransportJump, AJumpWhileStoppedWaitsForPlayback)
 TEST (TransportJump, BlocksLongerThanASecondAreEachAJumpWhilePlaying)
 {
     // The host reports one time per block, so consecutive blocks' times differ by a block.
-    for (const auto [blockSize, everyBlockJumps] : { std::pair{ 48000, false }, std::pair{ 48001, true } })
+    for (const auto& [blockSize, everyBlockJumps] : { std::pair{ 48000, false }, std::pair{ 48001, true } })
     {
         SCOPED_TRACE (blockSize);
         TestHost host (48000.0, blockSize);
