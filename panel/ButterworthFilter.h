@@ -2,11 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
-
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
 
 /**
     A stereo Butterworth filter: up to eight second-order sections (bilinear transform, cutoff
@@ -102,94 +97,6 @@ inline void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
     left = x[0];
     right = x[1];
 }
-
-#if defined(__SSE2__)
-// Both channels in one register: lane 0 left, lane 1 right. Each lane does the same operations in
-// the same order as the scalar form above, so the results are the same to the bit.
-template <>
-inline void ButterworthFilter<double>::processStereo (double& left, double& right) noexcept
-{
-    auto x = _mm_set_pd (right, left);
-    const auto tap = _mm_set1_pd (tapSign);
-
-    for (unsigned int i = 0; i < sectionCount; ++i)
-    {
-        const auto w1 = _mm_set_pd (sectionW1[1][i], sectionW1[0][i]);
-        const auto w2 = _mm_set_pd (sectionW2[1][i], sectionW2[0][i]);
-        const auto w0 = _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (sectionFeedback2[i]), w2),
-                                                _mm_mul_pd (_mm_set1_pd (sectionFeedback1[i]), w1)),
-                                    x);
-        x = _mm_mul_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w1, tap), w0), w2), _mm_set1_pd (sectionGain[i]));
-        _mm_storel_pd (&sectionW0[0][i], w0);
-        _mm_storeh_pd (&sectionW0[1][i], w0);
-        _mm_storel_pd (&sectionW2[0][i], w1);
-        _mm_storeh_pd (&sectionW2[1][i], w1);
-        _mm_storel_pd (&sectionW1[0][i], w0);
-        _mm_storeh_pd (&sectionW1[1][i], w0);
-    }
-
-    if (firstOrderEnabled)
-    {
-        const auto x1 = _mm_loadu_pd (firstOrderX1.data());
-        const auto y = _mm_add_pd (_mm_mul_pd (_mm_add_pd (x1, x), _mm_set1_pd (firstOrderB)),
-                                   _mm_mul_pd (_mm_set1_pd (firstOrderA), _mm_loadu_pd (firstOrderY.data())));
-        _mm_storeu_pd (firstOrderX1.data(), x);
-        _mm_storeu_pd (firstOrderY.data(), y);
-        x = highPass ? _mm_sub_pd (x, y) : y;
-    }
-
-    left = _mm_cvtsd_f64 (x);
-    right = _mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
-}
-
-template <>
-inline void ButterworthFilter<float>::processStereo (float& left, float& right) noexcept
-{
-    // The sections, which the panel's single-precision filters do not use, stay scalar.
-    if (sectionCount > 0)
-    {
-        for (unsigned int i = 0; i < sectionCount; ++i)
-        {
-            for (std::size_t c = 0; c < 2; ++c)
-            {
-                auto& x = c == 0 ? left : right;
-                const auto w1 = sectionW1[c][i];
-                const auto w2 = sectionW2[c][i];
-                const auto w0 = sectionFeedback2[i] * w2 + sectionFeedback1[i] * w1 + x;
-                sectionW0[c][i] = w0;
-                x = (w1 * tapSign + w0 + w2) * sectionGain[i];
-                sectionW2[c][i] = w1;
-                sectionW1[c][i] = w0;
-            }
-        }
-    }
-
-    if (! firstOrderEnabled)
-        return;
-
-    // Two floats at a time through the low half of a register.
-    const auto loadPair = [] (const std::array<float, 2>& a)
-    {
-        double both;
-        std::memcpy (&both, a.data(), sizeof (both));
-        return _mm_castpd_ps (_mm_set_sd (both));
-    };
-    const auto storePair = [] (std::array<float, 2>& a, __m128 v)
-    {
-        const auto both = _mm_cvtsd_f64 (_mm_castps_pd (v));
-        std::memcpy (a.data(), &both, sizeof (both));
-    };
-
-    const auto x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
-    const auto y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (loadPair (firstOrderX1), x), _mm_set1_ps (firstOrderB)),
-                               _mm_mul_ps (_mm_set1_ps (firstOrderA), loadPair (firstOrderY)));
-    storePair (firstOrderX1, x);
-    storePair (firstOrderY, y);
-    const auto out = highPass ? _mm_sub_ps (x, y) : y;
-    left = _mm_cvtss_f32 (out);
-    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-}
-#endif
 
 extern template class ButterworthFilter<float>;
 extern template class ButterworthFilter<double>;

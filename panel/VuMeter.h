@@ -8,10 +8,6 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 /**
     One stereo level meter: per channel a bar with the RMS level and a falling peak, a held-peak
     marker, a column of dB scale labels and the held peak as a number.
@@ -123,38 +119,21 @@ private:
 // In the header so that the per-sample caller can inline it.
 inline void VuMeter::accumulate (float left, float right) noexcept
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
     const auto k = averagingCoefficient;
     const auto r = averagingRetention;
 
-#if defined(__SSE2__)
-    // Both channels in one register, lane 0 left, lane 1 right: the same operations in the same
-    // order as the scalar form below. The atomics are still loaded and stored one by one.
-    const auto x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
-    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
-    const auto previous = _mm_unpacklo_ps (_mm_set_ss (peakSinceUpdate[0].load (relaxed)),
-                                           _mm_set_ss (peakSinceUpdate[1].load (relaxed)));
-    // maxps gives its first operand where it is the greater, else the second, as the scalar test.
-    const auto peak = _mm_max_ps (magnitude, previous);
-    peakSinceUpdate[0].store (_mm_cvtss_f32 (peak), relaxed);
-    peakSinceUpdate[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (peak, peak, 1)), relaxed);
-
-    const auto ms = _mm_unpacklo_ps (_mm_set_ss (meanSquare[0].load (relaxed)), _mm_set_ss (meanSquare[1].load (relaxed)));
-    const auto next = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (x, x), _mm_set1_ps (k)), _mm_mul_ps (_mm_set1_ps (r), ms));
-    meanSquare[0].store (_mm_cvtss_f32 (next), relaxed);
-    meanSquare[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (next, next, 1)), relaxed);
-#else
     const auto raise = [] (std::atomic<float>& peak, float x) noexcept
     {
         const auto magnitude = std::abs (x);
-        const auto previous = peak.load (relaxed);
-        peak.store (magnitude > previous ? magnitude : previous, relaxed);
+        const auto previous = peak.load (std::memory_order_relaxed);
+        peak.store (magnitude > previous ? magnitude : previous, std::memory_order_relaxed);
     };
 
     raise (peakSinceUpdate[0], left);
     raise (peakSinceUpdate[1], right);
 
-    meanSquare[0].store (left * left * k + r * meanSquare[0].load (relaxed), relaxed);
-    meanSquare[1].store (right * right * k + r * meanSquare[1].load (relaxed), relaxed);
-#endif
+    meanSquare[0].store (left * left * k + r * meanSquare[0].load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+    meanSquare[1].store (right * right * k + r * meanSquare[1].load (std::memory_order_relaxed),
+                         std::memory_order_relaxed);
 }

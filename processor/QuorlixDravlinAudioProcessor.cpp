@@ -69,6 +69,9 @@ void QuorlixDravlinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
                                                  juce::MidiBuffer& midiMessages)
 {
     // One try of the intake per block rather than per sample: the per-sample path stays lean.
+    // The samples the panel still holds when the block ends are analysed as the scope closes,
+    // with denormals flushed as for the rest of the block.
+    const juce::ScopedNoDenormals noDenormals;
     const Dravlin::IntakeScope intake (meterPanel);
     AudioProcessorQuorlix::processBlock (buffer, midiMessages);
 }
