@@ -139,35 +139,40 @@ private:
     __m128 x1, y;
 };
 
-/** A meter's accumulators. The peaks start from 0 and join the stored peaks at the end, which
-    the message thread may have taken and cleared meanwhile. */
+/** The accumulators of one meter in lanes 0 and 1, or of two meters, the second in lanes 2 and 3.
+    The peaks start from 0 and join the stored peaks at the end, which the message thread may
+    have taken and cleared meanwhile. */
 class AccumulationRun
 {
 public:
-    explicit AccumulationRun (VuMeter& m) noexcept
-        : meter (m)
-        , k (_mm_set1_ps (m.averagingCoefficient))
-        , r (_mm_set1_ps (m.averagingRetention))
-        , meanSquare (_mm_setr_ps (m.meanSquare[0].load (std::memory_order_relaxed),
-                                   m.meanSquare[1].load (std::memory_order_relaxed),
-                                   0.0f,
-                                   0.0f))
+    explicit AccumulationRun (VuMeter& first, VuMeter* second = nullptr) noexcept
+        : meters{ &first, second }
+        , k (lanes ([] (const VuMeter& m) { return m.averagingCoefficient; }))
+        , r (lanes ([] (const VuMeter& m) { return m.averagingRetention; }))
+        , meanSquare (stored ([] (const VuMeter& m, size_t c) { return m.meanSquare[c].load (std::memory_order_relaxed); }))
     {
     }
 
     ~AccumulationRun()
     {
         constexpr auto relaxed = std::memory_order_relaxed;
-        const auto stored = _mm_setr_ps (meter.peakSinceUpdate[0].load (relaxed),
-                                         meter.peakSinceUpdate[1].load (relaxed),
-                                         0.0f,
-                                         0.0f);
         // Magnitudes are never NaN here, so the order of the comparisons does not matter.
-        const auto raised = _mm_max_ps (peak, stored);
-        meter.peakSinceUpdate[0].store (_mm_cvtss_f32 (raised), relaxed);
-        meter.peakSinceUpdate[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (raised, raised, 1)), relaxed);
-        meter.meanSquare[0].store (_mm_cvtss_f32 (meanSquare), relaxed);
-        meter.meanSquare[1].store (_mm_cvtss_f32 (_mm_shuffle_ps (meanSquare, meanSquare, 1)), relaxed);
+        const auto raised = _mm_max_ps (peak, stored ([] (const VuMeter& m, size_t c) { return m.peakSinceUpdate[c].load (relaxed); }));
+        float peaks[4], meanSquares[4];
+        _mm_storeu_ps (peaks, raised);
+        _mm_storeu_ps (meanSquares, meanSquare);
+
+        for (size_t m = 0; m < 2; ++m)
+        {
+            if (meters[m] == nullptr)
+                continue;
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                meters[m]->peakSinceUpdate[c].store (peaks[2 * m + c], relaxed);
+                meters[m]->meanSquare[c].store (meanSquares[2 * m + c], relaxed);
+            }
+        }
     }
 
     void accumulate (__m128 x) noexcept
@@ -177,7 +182,22 @@ public:
     }
 
 private:
-    VuMeter& meter;
+    template <typename Constant>
+    __m128 lanes (Constant constant) const noexcept
+    {
+        const auto a = constant (*meters[0]);
+        const auto b = meters[1] != nullptr ? constant (*meters[1]) : 0.0f;
+        return _mm_setr_ps (a, a, b, b);
+    }
+
+    template <typename Value>
+    __m128 stored (Value value) const noexcept
+    {
+        const auto b = [&] (size_t c) { return meters[1] != nullptr ? value (*meters[1], c) : 0.0f; };
+        return _mm_setr_ps (value (*meters[0], 0), value (*meters[0], 1), b (0), b (1));
+    }
+
+    std::array<VuMeter*, 2> meters;
     const __m128 k, r;
     __m128 meanSquare;
     __m128 peak = _mm_setzero_ps();
@@ -353,7 +373,8 @@ void Dravlin::analyseBatchInOnePass() noexcept
     SectionRun sub (subLowPass);
     FirstOrderRun harshHigh (harshHighPass);
     FirstOrderRun harshLow (harshLowPass);
-    AccumulationRun subAccumulation (subMeter), harshAccumulation (harshMeter), mainAccumulation (mainMeter);
+    AccumulationRun subAccumulation (subMeter), mainAndHarshAccumulation (mainMeter, &harshMeter);
+    std::array<float, kBatchCapacity> mono;
 
     for (int i = 0; i < batchSize; ++i)
     {
@@ -368,16 +389,16 @@ void Dravlin::analyseBatchInOnePass() noexcept
         if constexpr (harshLowPassOn)
             harsh = harshLow.lowPass (harsh);
 
-        harshAccumulation.accumulate (harsh);
-        mainAccumulation.accumulate (x);
+        mainAndHarshAccumulation.accumulate (_mm_movelh_ps (x, harsh));
 
-        const auto mono = (left + right) * 0.5f;
+        mono[(size_t) i] = (left + right) * 0.5f;
 
-        if constexpr (mode == spectrum)
-            spectrumView.pushSample (mono);
-        else if constexpr (mode == amplitude)
-            amplitudeHistogram.pushSample (mono);
+        if constexpr (mode == amplitude)
+            amplitudeHistogram.pushSample (mono[(size_t) i]);
     }
+
+    if constexpr (mode == spectrum)
+        spectrumView.pushSamples (mono.data(), batchSize);
 }
 #endif
 

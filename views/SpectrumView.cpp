@@ -121,6 +121,26 @@ void SpectrumView::releaseBuffers()
 }
 
 //==============================================================================================
+void SpectrumView::pushSamples (const float* samples, int numSamples) noexcept
+{
+    if (sampleBuffer == nullptr || ! prepared)
+        return;
+
+    // Copied a stretch at a time: up to the middle or the end of sampleBuffer, where pushSample()
+    // would offer a block before its next sample.
+    while (numSamples > 0)
+    {
+        if (writeIndex == fftSize / 2 || writeIndex >= fftSize)
+            offerBlock();
+
+        const auto stretch = std::min (numSamples, (writeIndex < fftSize / 2 ? fftSize / 2 : fftSize) - writeIndex);
+        std::copy (samples, samples + stretch, sampleBuffer.get() + writeIndex);
+        writeIndex += stretch;
+        samples += stretch;
+        numSamples -= stretch;
+    }
+}
+
 void SpectrumView::offerBlock() noexcept
 {
     const auto half = fftSize / 2;
