@@ -64,7 +64,7 @@ public:
 
 // In the header so that the per-sample caller can inline it.
 template <typename T>
-void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
+inline void ButterworthFilter<T>::processStereo (T& left, T& right) noexcept
 {
     T x[2] = { left, right };
 

@@ -70,6 +70,11 @@ public:
     /**
         [audio thread] Measures one stereo sample along the three paths and feeds the mode's view.
         Skips the sample while a prepare on another thread holds the intake.
+
+        Within an IntakeScope the sample joins a batch that is analysed when it is full, before a
+        prepare on the audio thread, and when the scope ends: one pass over many samples keeps
+        the filters' and meters' state in registers. The results are the same to the bit as
+        sample by sample; the meters' accumulators only show them up to a batch later.
     */
     void measureSample (float left, float right) noexcept;
 
@@ -146,8 +151,20 @@ private:
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);
 
-    /** The work of measureSample(); the caller holds the intake. */
+    /** The work of measureSample() for one sample; the caller holds the intake. */
     void analyseSample (float left, float right) noexcept;
+
+    /** [audio thread] Analyses the batch and empties it; the caller holds the intake. */
+    void analyseBatch() noexcept;
+
+    /** [audio thread] analyseBatch() with the filters of a prepared panel, in one pass. */
+    template <bool harshLowPassOn, int mode>
+    void analyseBatchInOnePass() noexcept;
+
+    /** [audio thread] Samples measured and not yet analysed, left and right interleaved. */
+    static constexpr int kBatchCapacity = 64;
+    std::array<float, 2 * kBatchCapacity> batch{};
+    int batchSize = 0;
 
     juce::SpinLock intakeLock;
     juce::SpinLock displayLock;
@@ -163,3 +180,27 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dravlin)
 };
+
+// In the header so that the per-sample caller can inline the common case.
+inline void Dravlin::measureSample (float left, float right) noexcept
+{
+    if (blockIntake == BlockIntake::held)
+    {
+        batch[(size_t) (2 * batchSize)] = left;
+        batch[(size_t) (2 * batchSize + 1)] = right;
+
+        if (++batchSize == kBatchCapacity)
+            analyseBatch();
+
+        return;
+    }
+
+    // Busy only while a prepare off the audio thread rebuilds what this sample would use.
+    if (blockIntake == BlockIntake::busy)
+        return;
+
+    const juce::SpinLock::ScopedTryLockType intake (intakeLock);
+
+    if (intake.isLocked())
+        analyseSample (left, right);
+}

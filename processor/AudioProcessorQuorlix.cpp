@@ -1,5 +1,11 @@
 #include "processor/AudioProcessorQuorlix.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace juce
 {
 
@@ -44,23 +50,69 @@ void AudioProcessorQuorlix::processBlock (AudioBuffer<float>& buffer, MidiBuffer
 
     if (passesBlockThrough())
     {
-        if (stereo)
-            processSamples<true, false> (left, right, rightIn, numSamples);
-        else
-            processSamples<false, false> (left, right, rightIn, numSamples);
+        passSamplesThrough (left, right, rightIn, numSamples);
     }
     else
     {
         if (stereo)
-            processSamples<true, true> (left, right, rightIn, numSamples);
+            processSamples<true> (left, right, rightIn, numSamples);
         else
-            processSamples<false, true> (left, right, rightIn, numSamples);
+            processSamples<false> (left, right, rightIn, numSamples);
     }
 }
 
 bool AudioProcessorQuorlix::passesBlockThrough() const noexcept { return false; }
 
-template <bool stereoInput, bool callPerSample>
+void AudioProcessorQuorlix::passSamplesThrough (float* left, float* right, const float* rightIn, int numSamples)
+{
+    // The periodic call keeps its rhythm: as many calls as the per-sample loop would make, the
+    // first one owed and one at every wrap of the counter (a first sample that is both calls once).
+    const auto total = (uint32) periodicCounter + (uint32) numSamples;
+    auto calls = (int) (total >> 16);
+
+    if (periodicUpdatePending)
+    {
+        if (periodicCounter != 0xffff)
+            ++calls;
+
+        periodicUpdatePending = false;
+    }
+
+    periodicCounter = (uint16) total;
+
+    for (; calls > 0; --calls)
+        periodicUpdate();
+
+    clampSamples (left, left, numSamples, kLeftLowerBound, kUpperBound);
+
+    if (right == nullptr)
+        return;
+
+    if (rightIn != nullptr)
+        clampSamples (rightIn, right, numSamples, kRightLowerBound, kUpperBound);
+    else
+        std::copy (left, left + numSamples, right); // mono: the clamped left feeds both sides
+}
+
+void AudioProcessorQuorlix::clampSamples (const float* in, float* out, int numSamples, float lowerBound, float upperBound) noexcept
+{
+    auto i = 0;
+
+#if defined(__SSE2__)
+    // maxps keeps its first operand where it is the greater, so a NaN gives the lower bound;
+    // minps keeps its first operand where it is the smaller. As clampSample(), four at a time.
+    const auto lo = _mm_set1_ps (lowerBound);
+    const auto hi = _mm_set1_ps (upperBound);
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm_storeu_ps (out + i, _mm_min_ps (hi, _mm_max_ps (_mm_loadu_ps (in + i), lo)));
+#endif
+
+    for (; i < numSamples; ++i)
+        out[i] = clampSample (in[i], lowerBound, upperBound);
+}
+
+template <bool stereoInput>
 void AudioProcessorQuorlix::processSamples (float* left, float* right, const float* rightIn, int numSamples)
 {
     for (int i = 0; i < numSamples; ++i)
@@ -81,10 +133,7 @@ void AudioProcessorQuorlix::processSamples (float* left, float* right, const flo
             periodicUpdate();
         }
 
-        auto result = pair;
-
-        if constexpr (callPerSample)
-            result = processStereoSample (pair);
+        const auto result = processStereoSample (pair);
 
         left[i] = result.left;
 

@@ -70,8 +70,14 @@ protected:
     double lastValidSampleRate = 96000.0;
 
 private:
-    template <bool stereoInput, bool callPerSample>
+    template <bool stereoInput>
     void processSamples (float* left, float* right, const float* rightIn, int numSamples);
+
+    /** A block that passesBlockThrough(): clamped a block at a time, the periodic calls made. */
+    void passSamplesThrough (float* left, float* right, const float* rightIn, int numSamples);
+
+    /** clampSample() over a run of samples; in and out may be the same. */
+    static void clampSamples (const float* in, float* out, int numSamples, float lowerBound, float upperBound) noexcept;
 
     uint16 periodicCounter = 0;        // samples processed, modulo 65,536; never reset
     bool periodicUpdatePending = true; // the next sample calls periodicUpdate()

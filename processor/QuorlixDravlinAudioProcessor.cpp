@@ -68,7 +68,17 @@ bool QuorlixDravlinAudioProcessor::isBusesLayoutSupported (const BusesLayout& la
 void QuorlixDravlinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
                                                  juce::MidiBuffer& midiMessages)
 {
+    // Idle, nothing reaches the panel: the frame alone passes the block through.
+    if (passesBlockThrough())
+    {
+        AudioProcessorQuorlix::processBlock (buffer, midiMessages);
+        return;
+    }
+
     // One try of the intake per block rather than per sample: the per-sample path stays lean.
+    // The samples the panel still holds when the block ends are analysed as the scope closes,
+    // with denormals flushed as for the rest of the block.
+    const juce::ScopedNoDenormals noDenormals;
     const Dravlin::IntakeScope intake (meterPanel);
     AudioProcessorQuorlix::processBlock (buffer, midiMessages);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -35,7 +36,67 @@ juce::String levelText (float levelDb)
 }
 } // namespace
 
+const AmplitudeHistogram::IntakeTable& AmplitudeHistogram::intakeTable()
+{
+    static const IntakeTable table = []
+    {
+        const auto floatOf = [] (std::uint32_t bits)
+        {
+            float f;
+            std::memcpy (&f, &bits, sizeof (f));
+            return f;
+        };
+        const auto binAt = [&] (std::uint32_t bits) { return (std::size_t) intakePosition (floatOf (bits)); };
+        constexpr std::uint32_t kFullScaleBits = 0x3f800000u;
+
+        IntakeTable t;
+        std::array<std::uint32_t, kNumBins> thresholdBits{};
+
+        // Each threshold by bisection over the bit patterns of [0, 1], which order as the floats do.
+        for (std::size_t i = 1; i < kNumBins; ++i)
+        {
+            std::uint32_t lo = 0, hi = kFullScaleBits;
+
+            while (lo < hi)
+            {
+                const auto mid = lo + (hi - lo) / 2;
+
+                if (binAt (mid) >= i)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+
+            t.thresholds[i] = floatOf (lo);
+            thresholdBits[i] = lo;
+        }
+
+        // One threshold per cell at most: two would need a second comparison.
+        for (std::size_t i = 2; i < kNumBins; ++i)
+            jassert ((thresholdBits[i] >> IntakeTable::kCellShift) > (thresholdBits[i - 1] >> IntakeTable::kCellShift));
+
+        t.thresholds[kNumBins] = std::numeric_limits<float>::infinity();
+
+        t.firstCell = thresholdBits[1] >> IntakeTable::kCellShift;
+        const auto lastCell = kFullScaleBits >> IntakeTable::kCellShift;
+
+        for (auto cell = t.firstCell; cell <= lastCell; ++cell)
+            t.cellBins.push_back ((std::uint16_t) binAt (cell << IntakeTable::kCellShift));
+
+        for (std::size_t i = 0; i < kNumBins; ++i)
+        {
+            const auto root = kWeightNumerator / std::max ((float) i, 1.0f);
+            t.weights[i] = root * root;
+        }
+
+        return t;
+    }();
+
+    return table;
+}
+
 AmplitudeHistogram::AmplitudeHistogram()
+    : intake (intakeTable())
 {
     // Before C++20 a default-constructed atomic holds no value.
     for (auto& bin : bins)
@@ -55,18 +116,16 @@ void AmplitudeHistogram::reset() noexcept
         cell.restart (kRestartCountdown);
 }
 
-void AmplitudeHistogram::pushSample (float sample) noexcept
+void AmplitudeHistogram::pushBeyondFullScale (float sample) noexcept
 {
     // Not a level at all; the processing frame's clamp keeps these away, but a NaN must not
     // reach the float-to-int conversion below.
     if (std::isnan (sample))
         return;
 
-    const auto cubeRoot = std::pow (std::abs (sample), kIntakeExponent);
-
     // Rounded half away from zero and kept as a float until it is limited: a huge or infinite
     // magnitude would overflow an int.
-    const auto position = std::round (cubeRoot * kBinsPerUnit);
+    const auto position = intakePosition (std::abs (sample));
 
     // The weight uses the position before the limit, so samples above full scale weigh less.
     const auto weightRoot = kWeightNumerator / std::max (position, 1.0f);

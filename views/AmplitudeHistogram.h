@@ -4,9 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 /**
     How often the signal reaches each amplitude: 320 bins on a cube-root amplitude axis, each
@@ -64,6 +69,44 @@ public:
     /** Label font height; the tick top and the label rows are multiples of it. */
     static constexpr float kLabelFontHeight = 9.46f;
 
+    /**
+        The intake's bin for a magnitude of at most full scale, found without a cube root.
+
+        Up to full scale the bin rises with the magnitude, so 319 thresholds fix it: the least
+        magnitude of each bin. A table over a float's upper bits (its exponent and 7 bits of its
+        mantissa) gives the bin at the low end of each stretch of floats; no stretch holds more
+        than one threshold, so one comparison with the next threshold settles the bin. Both
+        tables come from the rule itself, once per process.
+    */
+    struct IntakeTable
+    {
+        static constexpr int kCellShift = 16;
+
+        std::uint32_t firstCell = 0;                  // cells below it hold bin 0 only
+        std::vector<std::uint16_t> cellBins;          // bin at the low end of each cell
+        std::array<float, kNumBins + 1> thresholds{}; // least magnitude of each bin; infinity last
+        std::array<float, kNumBins> weights{};        // what a sample adds to each bin
+
+        /** [any thread] The bin of a magnitude in [0, 1]. */
+        std::size_t binOf (float magnitude) const noexcept
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, &magnitude, sizeof (bits));
+            const auto cell = std::max (bits >> kCellShift, firstCell) - firstCell;
+            const std::size_t bin = cellBins[cell];
+            return magnitude >= thresholds[bin + 1] ? bin + 1 : bin;
+        }
+    };
+
+    /** The intake's tables; built on the first call, which the constructor makes. */
+    static const IntakeTable& intakeTable();
+
+    /** The intake's rule: a magnitude's bin position, 319 at full scale, not yet limited. */
+    static float intakePosition (float magnitude) noexcept
+    {
+        return std::round (std::pow (magnitude, kIntakeExponent) * kBinsPerUnit);
+    }
+
     AmplitudeHistogram();
     ~AmplitudeHistogram() override;
 
@@ -109,6 +152,11 @@ public:
     std::array<PeakHoldCell, kNumBins> peakCells{};
 
 private:
+    /** [audio thread] The intake of a sample above full scale or not a number, by the rule. */
+    void pushBeyondFullScale (float sample) noexcept;
+
+    const IntakeTable& intake;
+
     /** Fills the area under one curve; bin 0 is never drawn with its own value. */
     template <typename ValueOfBin>
     void fillCurve (juce::Graphics& g, juce::Rectangle<int> inner, ValueOfBin valueOfBin) const;
@@ -117,3 +165,21 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmplitudeHistogram)
 };
+
+// In the header so that the per-sample caller can inline the common case.
+inline void AmplitudeHistogram::pushSample (float sample) noexcept
+{
+    const auto magnitude = std::abs (sample);
+
+    // Fails for a NaN too.
+    if (! (magnitude <= 1.0f))
+    {
+        pushBeyondFullScale (sample);
+        return;
+    }
+
+    const auto bin = intake.binOf (magnitude);
+    auto& b = bins[bin];
+    b.store (std::min (b.load (std::memory_order_relaxed) + intake.weights[bin], kBinCeiling),
+             std::memory_order_relaxed);
+}

@@ -121,6 +121,26 @@ void SpectrumView::releaseBuffers()
 }
 
 //==============================================================================================
+void SpectrumView::pushSamples (const float* samples, int numSamples) noexcept
+{
+    if (sampleBuffer == nullptr || ! prepared)
+        return;
+
+    // Copied a stretch at a time: up to the middle or the end of sampleBuffer, where pushSample()
+    // would offer a block before its next sample.
+    while (numSamples > 0)
+    {
+        if (writeIndex == fftSize / 2 || writeIndex >= fftSize)
+            offerBlock();
+
+        const auto stretch = std::min (numSamples, (writeIndex < fftSize / 2 ? fftSize / 2 : fftSize) - writeIndex);
+        std::copy (samples, samples + stretch, sampleBuffer.get() + writeIndex);
+        writeIndex += stretch;
+        samples += stretch;
+        numSamples -= stretch;
+    }
+}
+
 void SpectrumView::offerBlock() noexcept
 {
     const auto half = fftSize / 2;
@@ -317,8 +337,15 @@ std::vector<SpectrumView::FrequencyTick> SpectrumView::frequencyTicks() const
     auto lastTickX = -100.0f;
     auto upperRow = false;
 
-    for (auto c = kFirstCandidateX; c <= w - kRightMargin; c += pitch)
+    // Each candidate is computed from its index, not by adding the pitch again and again:
+    // rounding would otherwise creep in with every step.
+    for (int n = 0;; ++n)
     {
+        const auto c = kFirstCandidateX + (float) n * pitch;
+
+        if (c > w - kRightMargin)
+            break;
+
         const auto f = std::exp (c * r / w + a);
         const auto rounded = std::round (f);
 

@@ -64,6 +64,9 @@ public:
     */
     void pushSample (float sample) noexcept;
 
+    /** [audio thread] pushSample() for each of a run of samples, in order. */
+    void pushSamples (const float* samples, int numSamples) noexcept;
+
     /**
         [message thread] Analyses the block in workArea into bins and peakCells. Call only while
         frameReady is set, and clear frameReady afterwards. Transforms workArea in place.

@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P (
         BallisticsCase { "dropped peak stays with no countdown", kSub, { { 1, 1, 1 }, { 0.03125f, 0.03125f, 100 }, { 0.00032f, 0.00032f, 50 } }, 0.2f, 0.5f, 0, -30.103f },
         BallisticsCase { "equal peak restarts the hold", kSub, { { 1, 1, 1 }, { 0, 0, 50 }, { 1, 1, 1 }, { 0, 0, 99 } }, 0.30007f, 1.0f, 1, 0.0f },
         BallisticsCase { "silence after the hold reads -1000", kSub, { { 1, 1, 1 }, { 0, 0, 100 } }, 0.293f, 0.0f, 0, -1000.0f },
-        BallisticsCase { "nothing ever held reads -1000", kMain, { { 0, 0, 3 } }, 0.0f, 0.0f, 5000, -1000.0f }));
+        BallisticsCase { "nothing ever held reads -1000", kMain, { { 0, 0, 3 } }, 0.0f, 0.0f, 5000, -1000.0f },
+        BallisticsCase { "main meter holds for 5000 updates", kMain, { { 1, 1, 1 }, { 0, 0, 4999 } }, 0.0f, 1.0f, 1, 0.0f },
+        BallisticsCase { "main meter's hold then runs out", kMain, { { 1, 1, 1 }, { 0, 0, 5000 } }, 0.0f, 0.0f, 0, -1000.0f }));
 // clang-format on
 
 struct SineCase
@@ -473,4 +475,35 @@ INSTANTIATE_TEST_SUITE_P (
         HeldTextCase{ "above full scale", 2.0f, 0.74558991f, 0, "+6.02 dB", 0xffff3010, 22 },
         HeldTextCase{ "kept below the meter's top", 1.0f, 1.0f, 20, "+0.00 dB", 0xffff3010, 23 },
         HeldTextCase{ "no marker, no text", 0.0004f, 0.74558991f, 0, nullptr, 0, 0 }));
+
+TEST (VuMeterHeldPeakText, MarkerAndTextGoWhenTheMainMetersHoldRunsOut)
+{
+    VuMeter meter;
+    prepare (meter, kMain);
+    meter.setBounds (0, 0, 46, 415);
+
+    const auto markerShown = [&meter]
+    {
+        const auto image = render (meter, 46, 415);
+
+        for (int row = 0; row < 415; ++row)
+            if (pixel (image, kLeftColumn, row) == kMarker)
+                return true;
+
+        return false;
+    };
+
+    meter.accumulate (1.0f, 1.0f);
+    meter.update();
+
+    for (int i = 0; i < 4999; ++i)
+        meter.update();
+
+    EXPECT_TRUE (meter.heldPeakText().has_value());
+    EXPECT_TRUE (markerShown());
+
+    meter.update();
+    EXPECT_FALSE (meter.heldPeakText().has_value());
+    EXPECT_FALSE (markerShown());
+}
 } // namespace

@@ -41,6 +41,8 @@ public:
 
     void periodicUpdate() override
     {
+        ++periodicCalls;
+
         if (record)
             periodicAt.push_back (samplesSeen + 1);
     }
@@ -67,6 +69,7 @@ public:
     bool passThrough = false;
     float outputGain = 1.0f;
     juce::int64 samplesSeen = 0;
+    int periodicCalls = 0;
     std::vector<juce::int64> periodicAt; // 1-based index of the sample that followed each call
     std::vector<StereoSample> received;
     std::vector<int> blockSizes;
@@ -98,20 +101,39 @@ class FrameClamp : public ::testing::TestWithParam<ClampCase>
 TEST_P (FrameClamp, ClampsEachSideToItsBoundsBeforeTheSampleIsSeen)
 {
     const auto c = GetParam();
-    RecordingProcessor processor;
-    juce::AudioBuffer<float> buffer (2, 1);
-    buffer.setSample (0, 0, c.inLeft);
-    buffer.setSample (1, 0, c.inRight);
-    juce::MidiBuffer midi;
 
-    processor.processBlock (buffer, midi);
+    // Per sample, and in a block passed through, which is clamped several samples at a time: a
+    // block of 7 has whole groups and a remainder.
+    for (const auto passThrough : { false, true })
+    {
+        SCOPED_TRACE (passThrough ? "passed through" : "per sample");
+        RecordingProcessor processor;
+        processor.passThrough = passThrough;
+        juce::AudioBuffer<float> buffer (2, 7);
 
-    ASSERT_EQ (processor.received.size(), 1u);
-    EXPECT_EQ (processor.received[0].left, c.expectedLeft);
-    EXPECT_EQ (processor.received[0].right, c.expectedRight);
-    // What reaches the output is the bounded value, not the original.
-    EXPECT_EQ (buffer.getSample (0, 0), c.expectedLeft);
-    EXPECT_EQ (buffer.getSample (1, 0), c.expectedRight);
+        for (int i = 0; i < 7; ++i)
+        {
+            buffer.setSample (0, i, c.inLeft);
+            buffer.setSample (1, i, c.inRight);
+        }
+
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        if (! passThrough)
+        {
+            ASSERT_EQ (processor.received.size(), 7u);
+            EXPECT_EQ (processor.received[0].left, c.expectedLeft);
+            EXPECT_EQ (processor.received[0].right, c.expectedRight);
+        }
+
+        // What reaches the output is the bounded value, not the original.
+        for (int i = 0; i < 7; ++i)
+        {
+            EXPECT_EQ (buffer.getSample (0, i), c.expectedLeft) << "sample " << i;
+            EXPECT_EQ (buffer.getSample (1, i), c.expectedRight) << "sample " << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -155,26 +177,36 @@ TEST (Frame, InRangeStereoPassesBitExactThroughAnIdentityProcessor)
 
 TEST (Frame, MonoInputFeedsBothSidesAndTheResultReachesEveryOutput)
 {
-    for (const auto& out : { AudioChannelSet::mono(), AudioChannelSet::stereo() })
+    for (const auto passThrough : { false, true })
     {
-        SCOPED_TRACE (out.getDescription().toStdString());
-        RecordingProcessor processor (AudioChannelSet::mono(), out);
-        processor.outputGain = 2.0f;
-        juce::AudioBuffer<float> buffer (out.size(), 8);
-        fill (buffer, 0.3f);
-        juce::MidiBuffer midi;
-
-        processor.processBlock (buffer, midi);
-
-        ASSERT_EQ (processor.received.size(), 8u);
-        EXPECT_EQ (processor.received[0].left, 0.3f);
-        EXPECT_EQ (processor.received[0].right, 0.3f);
-        EXPECT_EQ (buffer.getSample (0, 7), 0.6f);
-
-        // The second output has no input behind it: it is cleared, then gets the returned right.
-        if (out.size() > 1)
+        for (const auto& out : { AudioChannelSet::mono(), AudioChannelSet::stereo() })
         {
-            EXPECT_EQ (buffer.getSample (1, 7), 0.6f);
+            SCOPED_TRACE (out.getDescription().toStdString() + (passThrough ? ", passed through" : ""));
+            RecordingProcessor processor (AudioChannelSet::mono(), out);
+            processor.outputGain = 2.0f;
+            processor.passThrough = passThrough;
+            juce::AudioBuffer<float> buffer (out.size(), 8);
+            fill (buffer, 0.3f);
+            juce::MidiBuffer midi;
+
+            processor.processBlock (buffer, midi);
+
+            const auto expected = passThrough ? 0.3f : 0.6f;
+
+            if (! passThrough)
+            {
+                ASSERT_EQ (processor.received.size(), 8u);
+                EXPECT_EQ (processor.received[0].left, 0.3f);
+                EXPECT_EQ (processor.received[0].right, 0.3f);
+            }
+
+            EXPECT_EQ (buffer.getSample (0, 7), expected);
+
+            // The second output has no input behind it: it is cleared, then gets the right side.
+            if (out.size() > 1)
+            {
+                EXPECT_EQ (buffer.getSample (1, 7), expected);
+            }
         }
     }
 }
@@ -249,6 +281,35 @@ TEST (Frame, PeriodicUpdateRunsAtTheFirstSampleThenEvery65536AcrossUnevenBlocks)
     EXPECT_EQ (processor.periodicAt, (std::vector<juce::int64>{ 1, 65536, 131072 }));
     EXPECT_EQ (processor.blockSizes, expectedBlockSizes);
 }
+TEST (Frame, BlocksPassedThroughMakeTheSamePeriodicCallsAsPerSampleBlocks)
+{
+    RecordingProcessor perSample, mixed;
+    perSample.record = mixed.record = false;
+    juce::MidiBuffer midi;
+    const int blockSizes[] = { 1, 7, 4096, 333, 1, 0, 65535, 12345, 8000, 65536, 3 };
+    auto block = 0;
+
+    for (int round = 0; round < 4; ++round)
+    {
+        for (auto size : blockSizes)
+        {
+            // Every other block passed through.
+            mixed.passThrough = (block++ % 2) == round % 2;
+
+            for (auto* p : { &perSample, &mixed })
+            {
+                juce::AudioBuffer<float> buffer (2, size);
+                buffer.clear();
+                p->processBlock (buffer, midi);
+            }
+
+            ASSERT_EQ (mixed.periodicCalls, perSample.periodicCalls) << "after block " << block;
+        }
+    }
+
+    EXPECT_GE (perSample.periodicCalls, 6);
+}
+
 TEST (Frame, ProcessBlockAllocatesNothing)
 {
     RecordingProcessor processor;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -84,6 +85,22 @@ TEST (AnalysisGate, AudioLeavesUnchangedWhetherAnalysedOrNot)
     }
 }
 
+TEST (AnalysisGate, NothingIsMeasuredWhileTheHostBypasses)
+{
+    TestHost host;
+    host.openEditor();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 100, 0.5f);
+    buffer.setSample (1, 200, -0.5f);
+    host.processor.processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (mainPeak (host.processor), 0.0f);
+    EXPECT_EQ (host.processor.meterPanel.mainMeter.peakSinceUpdate[1].load(), 0.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 struct JumpCase
 {
@@ -148,6 +165,47 @@ TEST (TransportJump, AJumpWhileStoppedWaitsForPlayback)
     markPanel (host.processor);
     host.run (48000 * 3, 0.0f, 0.0f);
     EXPECT_FALSE (panelWasPrepared (host.processor));
+}
+
+TEST (TransportJump, BlocksLongerThanASecondAreEachAJumpWhilePlaying)
+{
+    // The host reports one time per block, so consecutive blocks' times differ by a block.
+    for (const auto& [blockSize, everyBlockJumps] : { std::pair{ 48000, false }, std::pair{ 48001, true } })
+    {
+        SCOPED_TRACE (blockSize);
+        TestHost host (48000.0, blockSize);
+        host.openEditor();
+        host.playHead.playing = true;
+        host.run (blockSize, 0.0f, 0.0f);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            markPanel (host.processor);
+            host.run (blockSize, 0.0f, 0.0f);
+            EXPECT_EQ (panelWasPrepared (host.processor), everyBlockJumps) << "block " << block;
+        }
+    }
+}
+
+TEST (TransportJump, ALoopPreparesAtEveryWrap)
+{
+    TestHost host (48000.0, 4800); // 0.1 s blocks
+    host.openEditor();
+    host.playHead.playing = true;
+    host.playHead.timeSeconds = 10.0;
+    host.run (4800, 0.0f, 0.0f);
+
+    for (int wrap = 0; wrap < 4; ++wrap)
+    {
+        // Two seconds of the loop, then back to its start.
+        markPanel (host.processor);
+        host.run (19 * 4800, 0.0f, 0.0f);
+        EXPECT_FALSE (panelWasPrepared (host.processor)) << "within loop " << wrap;
+
+        host.playHead.timeSeconds = 10.0;
+        host.run (4800, 0.0f, 0.0f);
+        EXPECT_TRUE (panelWasPrepared (host.processor)) << "wrap " << wrap;
+    }
 }
 
 TEST (TransportJump, HostWithoutTimeOrPositionPreparesOnceWhenPlaying)

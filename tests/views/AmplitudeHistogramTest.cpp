@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <thread>
@@ -182,6 +184,28 @@ INSTANTIATE_TEST_SUITE_P (States,
                           AmplitudeHistogramHold,
                           ::testing::Values (HoldCase{ "after reset", true, 1201 },
                                              HoldCase{ "before any reset", false, 101 }));
+
+// The intake finds a bin up to full scale by table rather than by powf; it must agree with the
+// rule for every float there is in [0, 1] (about 10^9 of them). The intake takes the magnitude,
+// which is exact, so this covers [-1, 1].
+TEST (AmplitudeHistogramIntakeTable, GivesTheRulesBinForEveryFloatUpToFullScale)
+{
+    const auto& table = AmplitudeHistogram::intakeTable();
+    std::uint64_t mismatches = 0;
+    std::uint32_t firstMismatch = 0;
+
+    for (std::uint32_t bits = 0; bits <= 0x3f800000u; ++bits)
+    {
+        float magnitude;
+        std::memcpy (&magnitude, &bits, sizeof (magnitude));
+        const auto expected = (std::size_t) std::round (std::pow (magnitude, 0.33333334f) * 319.0f);
+
+        if (table.binOf (magnitude) != expected && mismatches++ == 0)
+            firstMismatch = bits;
+    }
+
+    EXPECT_EQ (mismatches, 0u) << "first at bit pattern " << firstMismatch;
+}
 
 TEST (AmplitudeHistogram, ResetEmptiesTheBinsAndClearsThePeaksAtTheNextUpdate)
 {
