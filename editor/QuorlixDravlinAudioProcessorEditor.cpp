@@ -43,8 +43,7 @@ void QuorlixDravlinAudioProcessorEditor::paint (juce::Graphics& g)
         resized();
     }
 
-    g.fillAll (juce::Colour (kBackgroundColour));
-    meterProcessor.meterPanel.paintPanel (g);
+    meterProcessor.meterPanel.paintPanel (g, juce::Colour (kBackgroundColour));
 }
 
 void QuorlixDravlinAudioProcessorEditor::resized()

@@ -495,7 +495,62 @@ juce::Rectangle<int> Dravlin::subLabelBox() const noexcept
 void Dravlin::paintPanel (juce::Graphics& g)
 {
     const juce::SpinLock::ScopedLockType display (displayLock);
+    paintParts (g);
+}
 
+void Dravlin::paintPanel (juce::Graphics& g, juce::Colour background)
+{
+    const juce::SpinLock::ScopedLockType display (displayLock);
+
+    {
+        // The boxes drawn opaquely would only paint over the background.
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        if (! plainDrawing)
+            for (const auto& box : opaqueBoxes())
+                g.excludeClipRegion (box);
+
+        g.fillAll (background);
+    }
+
+    paintParts (g);
+}
+
+juce::Array<juce::Rectangle<int>> Dravlin::opaqueBoxes() const
+{
+    juce::Array<juce::Rectangle<int>> boxes;
+
+    for (const auto* meter : { &mainMeter, &harshMeter, &subMeter })
+        if (meter->drawsAnything())
+            boxes.add (meter->getBounds());
+
+    // The histogram's outline and inside cover its bounds once it has an inside.
+    if (displayMode.load (std::memory_order_relaxed) == amplitude)
+    {
+        if (amplitudeHistogram.getWidth() > 2 && amplitudeHistogram.getHeight() > 2)
+            boxes.add (amplitudeHistogram.getBounds());
+    }
+    else if (spectrumView.drawsAnything() && spectrumView.getWidth() > 2 && spectrumView.getHeight() > 2)
+    {
+        boxes.add (spectrumView.getBounds());
+    }
+
+    return boxes;
+}
+
+void Dravlin::setPlainDrawing (bool shouldDrawPlainly)
+{
+    plainDrawing = shouldDrawPlainly;
+
+    for (auto* meter : { &mainMeter, &harshMeter, &subMeter })
+        meter->plainDrawing = shouldDrawPlainly;
+
+    spectrumView.plainDrawing = shouldDrawPlainly;
+    amplitudeHistogram.plainDrawing = shouldDrawPlainly;
+}
+
+void Dravlin::paintParts (juce::Graphics& g)
+{
     g.setFont (labelHeight + 2.5f);
     g.setColour (juce::Colour (0xffffffff));
     g.drawFittedText ("Harsh", harshLabelBox(), juce::Justification::centred, 0, 0.0f);

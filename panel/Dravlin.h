@@ -96,6 +96,18 @@ public:
     /** [message thread] Draws the labels, the three meters and the mode's large view. */
     void paintPanel (juce::Graphics& g);
 
+    /**
+        [message thread] Fills the panel's whole clip with the background colour, then draws as
+        paintPanel (g) does. The boxes that the parts cover opaquely are left out of the fill.
+    */
+    void paintPanel (juce::Graphics& g, juce::Colour background);
+
+    /**
+        [message thread] With true, every part paints everything afresh at every paint, without
+        caches or left-out areas: the reference the quick drawing is held against. Off by default.
+    */
+    void setPlainDrawing (bool shouldDrawPlainly);
+
     /** [message thread] Takes the rectangle as the panel's bounds and places its parts. */
     void layoutPanel (juce::Rectangle<int> bounds);
 
@@ -148,6 +160,14 @@ public:
     std::array<juce::TextButton, kNumModes> modeButtons;
 
 private:
+    /** What paintPanel() draws after the background; the caller holds displayLock. */
+    void paintParts (juce::Graphics& g);
+
+    /** The bounds of the parts that the next paint covers opaquely. */
+    juce::Array<juce::Rectangle<int>> opaqueBoxes() const;
+
+    bool plainDrawing = false;
+
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);
 

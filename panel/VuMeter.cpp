@@ -121,11 +121,16 @@ void VuMeter::update() noexcept
     }
 }
 
+bool VuMeter::drawsAnything() const noexcept
+{
+    return prepared && Geometry (getBounds()).isDrawable();
+}
+
 void VuMeter::draw (juce::Graphics& g) const
 {
     const Geometry geo (getBounds());
 
-    if (! geo.isDrawable() || ! prepared)
+    if (! drawsAnything())
         return;
 
     g.setColour (kBackground);
@@ -163,8 +168,35 @@ void VuMeter::draw (juce::Graphics& g) const
     g.setFont ((float) kTextHeight);
     g.setColour (kLabel);
 
-    for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
-        drawScaleLabel (g, decibels, geo.x, (int) geo.base, geo.scaleHeight, geo.innerWidth, kTextHeight);
+    const auto drawScaleLabels = [this, geo] (juce::Graphics& target)
+    {
+        for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
+            drawScaleLabel (target, decibels, geo.x, (int) geo.base, geo.scaleHeight, geo.innerWidth, kTextHeight);
+    };
+
+    if (plainDrawing)
+    {
+        drawScaleLabels (g);
+    }
+    else
+    {
+        // The labels change only with the bounds and the constants.
+        const auto bounds = getBounds();
+        const std::array<float, 6> labelKey{ (float) bounds.getX(), (float) bounds.getY(), (float) bounds.getWidth(),
+                                             (float) bounds.getHeight(), displayExponent,     scaleGain };
+        const auto font = g.getCurrentFont();
+
+        // The top label's box starts above the meter's top edge.
+        labelLayer.draw (g,
+                         bounds.expanded (2, 8),
+                         labelKey,
+                         [&] (juce::Graphics& layer)
+                         {
+                             layer.setFont (font);
+                             layer.setColour (kLabel);
+                             drawScaleLabels (layer);
+                         });
+    }
 
     if (const auto text = heldPeakText())
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/LayerCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -40,6 +42,9 @@ public:
 
     /** [message thread] Takes the accumulators into the display values and the held peaks. */
     void update() noexcept;
+
+    /** [message thread] Whether draw() draws: when it does, it covers its bounds opaquely. */
+    bool drawsAnything() const noexcept;
 
     /** [message thread] Draws the meter at its bounds; draws nothing while not prepared or too small. */
     void draw (juce::Graphics& g) const;
@@ -109,9 +114,16 @@ public:
     /** The meter draws nothing until the panel has prepared it. */
     bool prepared = false;
 
+    /** [message thread] Paints the scale labels afresh at every draw: the reference the
+        cached labels are held against. */
+    bool plainDrawing = false;
+
 private:
     /** The larger of the held peaks that get a marker, or -1 when none does. */
     float markerPeak() const noexcept;
+
+    /** The scale labels, painted once per bounds and constants. */
+    mutable LayerCache labelLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };

@@ -159,46 +159,54 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
 
     g.setColour (kBoxColour);
     g.drawRect (bounds.toFloat(), 1.0f);
-    g.fillRect (inner);
 
-    g.setColour (kPeakColour);
-    fillCurve (g, inner, [this] (std::size_t i) { return peakCells[i].peak; });
+    CurveAreas::paint (
+        g,
+        inner,
+        kBoxColour,
+        curveOf (inner, [this] (std::size_t i) { return peakCells[i].peak; }),
+        kPeakColour,
+        curveOf (inner, [this] (std::size_t i) { return bins[i].load (relaxed); }),
+        kCurrentColour,
+        [] {},
+        ! plainDrawing);
 
-    g.setColour (kCurrentColour);
-    fillCurve (g, inner, [this] (std::size_t i) { return bins[i].load (relaxed); });
+    // The scale changes only with the bounds.
+    const std::array<int, 4> scaleKey{ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };
+    if (plainDrawing)
+        drawLevelScale (g);
+    else
+        scaleLayer.draw (g,
+                         LayerCache::bottomScaleArea (bounds, 4.0f * kLabelFontHeight),
+                         scaleKey,
+                         [this] (juce::Graphics& layer) { drawLevelScale (layer); });
 
-    drawLevelScale (g);
+    g.setFont (labelFont());
+}
+
+juce::Font AmplitudeHistogram::labelFont()
+{
+    return FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold);
 }
 
 template <typename ValueOfBin>
-void AmplitudeHistogram::fillCurve (juce::Graphics& g,
-                                    juce::Rectangle<int> inner,
-                                    ValueOfBin valueOfBin) const
+CurveAreas::Curve AmplitudeHistogram::curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin)
 {
-    const auto bottom = (float) inner.getBottom();
-    const auto lastBin = (int) kNumBins - 1;
+    CurveAreas::Curve curve;
 
-    juce::Path curve;
-    curve.startNewSubPath ((float) inner.getX(), bottom);
-
-    for (int i = 0; i <= lastBin; ++i)
+    for (std::size_t i = 0; i < kNumBins; ++i)
     {
         // Bin 0 is silence: the first two points both carry bin 1, so silence draws nothing.
-        const auto value = valueOfBin ((std::size_t) std::max (i, 1));
-        const auto x = inner.getX() + (i * inner.getWidth()) / lastBin;
-        const auto y =
-            (float) inner.getY() + (1.0f - std::pow (value, kDrawingExponent)) * (float) inner.getHeight();
-        curve.lineTo ((float) x, y);
+        const auto value = valueOfBin (std::max (i, (std::size_t) 1));
+        curve[i] = (float) inner.getY() + (1.0f - std::pow (value, kDrawingExponent)) * (float) inner.getHeight();
     }
 
-    curve.lineTo ((float) inner.getRight(), bottom);
-    curve.closeSubPath();
-    g.fillPath (curve);
+    return curve;
 }
 
 void AmplitudeHistogram::drawLevelScale (juce::Graphics& g)
 {
-    g.setFont (FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold));
+    g.setFont (labelFont());
 
     for (const auto& label : levelScaleLabels (getBounds()))
     {

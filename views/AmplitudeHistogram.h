@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/CurveAreas.h"
+#include "views/LayerCache.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -151,15 +153,24 @@ public:
     /** [message thread, and reset()] Peak-hold state of each bin. */
     std::array<PeakHoldCell, kNumBins> peakCells{};
 
+    /** [message thread] Paints everything afresh at every draw, without the quick ways: the
+        reference the quick drawing is held against. */
+    bool plainDrawing = false;
+
 private:
     /** [audio thread] The intake of a sample above full scale or not a number, by the rule. */
     void pushBeyondFullScale (float sample) noexcept;
 
     const IntakeTable& intake;
 
-    /** Fills the area under one curve; bin 0 is never drawn with its own value. */
+    static juce::Font labelFont();
+
+    /** The level scale, painted once per bounds. */
+    LayerCache scaleLayer;
+
+    /** Where the points of a curve lie in the inner box; bin 0 is never drawn with its own value. */
     template <typename ValueOfBin>
-    void fillCurve (juce::Graphics& g, juce::Rectangle<int> inner, ValueOfBin valueOfBin) const;
+    static CurveAreas::Curve curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin);
 
     static_assert (std::atomic<float>::is_always_lock_free, "bins must never make the audio thread wait");
 

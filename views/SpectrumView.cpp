@@ -240,29 +240,28 @@ void SpectrumView::update() noexcept
 }
 
 //==============================================================================================
-juce::Path
-    SpectrumView::makeArea (const std::array<float, kNumBins>& values, int x1, int y1, int w1, int h1) const
+CurveAreas::Curve SpectrumView::curveOf (const std::array<float, kNumBins>& values, int y1, int h1)
 {
-    const auto yb = (float) (y1 + h1);
+    CurveAreas::Curve curve;
 
-    juce::Path area;
-    area.startNewSubPath ((float) x1, yb);
-
-    for (int i = 0; i < kNumBins; ++i)
+    for (size_t i = 0; i < kNumBins; ++i)
     {
         // Bin 0 gathers everything below lowHz, so the curve starts at bin 1's value.
-        const auto v = values[(size_t) std::max (i, 1)];
-        area.lineTo ((float) (x1 + (i * w1) / (kNumBins - 1)), (float) y1 + (1.0f - v) * (float) h1);
+        const auto v = values[std::max (i, (size_t) 1)];
+        curve[i] = (float) y1 + (1.0f - v) * (float) h1;
     }
 
-    area.lineTo ((float) (x1 + w1), yb);
-    area.closeSubPath();
-    return area;
+    return curve;
+}
+
+bool SpectrumView::drawsAnything() const noexcept
+{
+    return sampleBuffer != nullptr && sampleRate >= kMinimumRateHz;
 }
 
 void SpectrumView::draw (juce::Graphics& g)
 {
-    if (sampleBuffer == nullptr || sampleRate < kMinimumRateHz)
+    if (! drawsAnything())
         return;
 
     const auto bounds = getBounds();
@@ -273,16 +272,12 @@ void SpectrumView::draw (juce::Graphics& g)
 
     g.setColour (juce::Colour (kBoxColour));
     g.drawRect (bounds.toFloat(), 1.0f);
-    g.setColour (juce::Colour (kBoxColour));
-    g.fillRect (juce::Rectangle<int> (x1, y1, w1, h1));
 
     std::array<float, kNumBins> peaks;
     std::transform (peakCells.begin(),
                     peakCells.end(),
                     peaks.begin(),
                     [] (const PeakHoldCell& c) { return c.peak; });
-    g.setColour (juce::Colour (kPeakAreaColour));
-    g.fillPath (makeArea (peaks, x1, y1, w1, h1));
 
     // Display values grow with the square root of the magnitude: these mark 5 dB and 12 dB down.
     const auto drawGuide = [&] (juce::uint32 colour, float fraction)
@@ -291,19 +286,44 @@ void SpectrumView::draw (juce::Graphics& g)
         g.setColour (juce::Colour (colour));
         g.drawLine ((float) x1, yGuide, (float) (x1 + w1), yGuide);
     };
-    drawGuide (kThreeQuarterGuideColour, 0.25f);
-    drawGuide (kHalfGuideColour, 0.5f);
 
-    g.setColour (juce::Colour (kCurrentAreaColour));
-    g.fillPath (makeArea (bins, x1, y1, w1, h1));
+    CurveAreas::paint (
+        g,
+        { x1, y1, w1, h1 },
+        juce::Colour (kBoxColour),
+        curveOf (peaks, y1, h1),
+        juce::Colour (kPeakAreaColour),
+        curveOf (bins, y1, h1),
+        juce::Colour (kCurrentAreaColour),
+        [&]
+        {
+            drawGuide (kThreeQuarterGuideColour, 0.25f);
+            drawGuide (kHalfGuideColour, 0.5f);
+        },
+        ! plainDrawing);
 
-    drawFrequencyScale (g);
+    // The scale changes only with the bounds and the range.
+    const std::array<float, 6> scaleKey{ (float) bounds.getX(), (float) bounds.getY(), (float) bounds.getWidth(),
+                                         (float) bounds.getHeight(), lowHz,     highHz };
+    if (plainDrawing)
+        drawFrequencyScale (g);
+    else
+        scaleLayer.draw (g,
+                         LayerCache::bottomScaleArea (bounds, kTickTopAboveBottom),
+                         scaleKey,
+                         [this] (juce::Graphics& layer) { drawFrequencyScale (layer); });
+
+    g.setFont (labelFont());
+}
+
+juce::Font SpectrumView::labelFont()
+{
+    return FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold);
 }
 
 void SpectrumView::drawFrequencyScale (juce::Graphics& g)
 {
-    // JUCE 7 has no FontOptions; this is the same typeface, height and style.
-    g.setFont (FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold));
+    g.setFont (labelFont());
 
     const auto bottom = (float) getBottom();
     const auto tickTop = bottom - kTickTopAboveBottom;

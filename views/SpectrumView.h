@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/CurveAreas.h"
+#include "views/LayerCache.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -78,6 +80,9 @@ public:
         at the view's bounds. Draws nothing until the first prepare(). */
     void draw (juce::Graphics& g);
 
+    /** [message thread] Whether draw() draws: once set up, it covers its bounds opaquely. */
+    bool drawsAnything() const noexcept;
+
     /** [message thread] Draws the ticks and labels of frequencyTicks(); called by draw(). */
     void drawFrequencyScale (juce::Graphics& g);
 
@@ -139,12 +144,21 @@ public:
     std::array<float, kNumBins> bins{};             // [message thread] display values, 0..1
     std::array<PeakHoldCell, kNumBins> peakCells{}; // [message thread]
 
+    /** [message thread] Paints everything afresh at every draw, without the quick ways: the
+        reference the quick drawing is held against. */
+    bool plainDrawing = false;
+
 private:
     /** [audio thread] At the middle and the end of sampleBuffer: hands a block over, wraps. */
     void offerBlock() noexcept;
 
     void computeBinSpans() noexcept;
-    juce::Path makeArea (const std::array<float, kNumBins>& values, int x1, int y1, int w1, int h1) const;
+    /** Where the points of a curve of display values lie, in a box from y1, h1 high. */
+    static CurveAreas::Curve curveOf (const std::array<float, kNumBins>& values, int y1, int h1);
+    static juce::Font labelFont();
+
+    /** The frequency scale, painted once per bounds and range. */
+    LayerCache scaleLayer;
 
     std::array<BinSpan, kNumBins> binSpans{};
 

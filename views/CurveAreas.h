@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+/**
+    The picture inside a view's box: the box filled black, then the area under the peak-hold
+    curve, then whatever the view draws between the two (guide lines), then the area under the
+    current curve. Each curve runs through 320 points spread evenly over the box's width, from the
+    box's bottom-left corner back to its bottom-right one.
+
+    Painted plainly, that covers most of the box three times, and JUCE works out the antialiased
+    edge of each area over the box's whole height. Most of it is covered again later: below the
+    lowest point of a curve everything is that curve's colour. The quick way paints the box in
+    strips a few points wide. In each strip it paints black only where no area covers the pixels
+    completely, lets JUCE work out an area's edge only between the curve's highest and lowest
+    points there, and fills the rest of the area as plain rectangles. Every pixel comes out as
+    the plain way paints it: an area's edge inside a strip is worked out from the same points,
+    and a pixel that an area covers completely takes the area's opaque colour whatever lay under
+    it.
+
+    Threads: [message thread] everything.
+*/
+class CurveAreas
+{
+public:
+    static constexpr int kNumPoints = 320;
+
+    /** The height of each point of a curve, in the coordinates of the box. */
+    using Curve = std::array<float, kNumPoints>;
+
+    /**
+        Paints the box's inside (the box without its one-pixel outline) and both areas. With
+        quick false, or where the quick way does not apply (a box too small, a point that is not a
+        number, a renderer other than JUCE's software one), it paints everything plainly.
+    */
+    static void paint (juce::Graphics& g,
+                       juce::Rectangle<int> inner,
+                       juce::Colour boxColour,
+                       const Curve& held,
+                       juce::Colour heldColour,
+                       const Curve& current,
+                       juce::Colour currentColour,
+                       const std::function<void()>& paintBetween,
+                       bool quick);
+
+    /** The x of point i in a box from x1, w1 wide: spread evenly, truncated to whole pixels. */
+    static int pointX (int x1, int w1, int i) noexcept { return x1 + (i * w1) / (kNumPoints - 1); }
+
+    /** The area under points first to last of a curve, closed along bottomY. */
+    static juce::Path area (const Curve& curve, int x1, int w1, float bottomY, int first, int last);
+
+private:
+    static bool canPaintQuickly (juce::Graphics& g, juce::Rectangle<int> inner, const Curve& held, const Curve& current);
+};
