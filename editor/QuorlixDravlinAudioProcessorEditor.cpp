@@ -66,7 +66,10 @@ bool QuorlixDravlinAudioProcessorEditor::refreshDisplays (juce::int64 nowNanos)
         return false;
 
     lastRefreshNanos = nowNanos;
-    meterProcessor.meterPanel.refresh();
-    repaint();
+
+    // A picture at rest costs the host's message thread nothing.
+    if (meterProcessor.meterPanel.refresh())
+        repaint();
+
     return true;
 }

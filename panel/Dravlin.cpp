@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace
@@ -149,7 +149,8 @@ public:
         : meters{ &first, second }
         , k (lanes ([] (const VuMeter& m) { return m.averagingCoefficient; }))
         , r (lanes ([] (const VuMeter& m) { return m.averagingRetention; }))
-        , meanSquare (stored ([] (const VuMeter& m, size_t c) { return m.meanSquare[c].load (std::memory_order_relaxed); }))
+        , meanSquare (stored ([] (const VuMeter& m, size_t c)
+                              { return m.meanSquare[c].load (std::memory_order_relaxed); }))
     {
     }
 
@@ -157,7 +158,9 @@ public:
     {
         constexpr auto relaxed = std::memory_order_relaxed;
         // Magnitudes are never NaN here, so the order of the comparisons does not matter.
-        const auto raised = _mm_max_ps (peak, stored ([] (const VuMeter& m, size_t c) { return m.peakSinceUpdate[c].load (relaxed); }));
+        const auto raised = _mm_max_ps (
+            peak,
+            stored ([] (const VuMeter& m, size_t c) { return m.peakSinceUpdate[c].load (relaxed); }));
         float peaks[4], meanSquares[4];
         _mm_storeu_ps (peaks, raised);
         _mm_storeu_ps (meanSquares, meanSquare);
@@ -402,7 +405,7 @@ void Dravlin::analyseBatchInOnePass() noexcept
 }
 #endif
 
-void Dravlin::refresh()
+bool Dravlin::refresh()
 {
     const juce::SpinLock::ScopedLockType display (displayLock);
 
@@ -417,6 +420,55 @@ void Dravlin::refresh()
     }
 
     amplitudeHistogram.update();
+
+    const auto picture = currentPicture();
+    const auto changed = ! pictureShown || picture != shownPicture;
+    shownPicture = picture;
+    pictureShown = true;
+    return changed;
+}
+
+Dravlin::Picture Dravlin::currentPicture() const
+{
+    Picture picture{};
+    size_t n = 0;
+
+    const auto add = [&] (float value)
+    {
+        juce::int32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        picture[n++] = bits;
+    };
+
+    for (const auto* meter : { &mainMeter, &harshMeter, &subMeter })
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            add (meter->rmsLevel[c]);
+            add (meter->fallingPeak[c]);
+            add (meter->heldPeak[c]);
+        }
+
+        add (meter->heldPeakDb);
+        add (meter->scaleGain); // the labels move with the constants
+        add (meter->displayExponent);
+        picture[n++] = meter->drawsAnything() ? 1 : 0;
+    }
+
+    const auto mode = displayMode.load (std::memory_order_relaxed);
+    picture[n++] = mode;
+    picture[n++] = spectrumView.drawsAnything() ? 1 : 0;
+    add (spectrumView.lowHz); // the frequency scale follows the range
+    add (spectrumView.highHz);
+
+    // JUCE places the edges of a filled path to 1/256 of a pixel: a curve that moves less than
+    // that draws the same pixels.
+    for (const auto& curve : mode == amplitude ? amplitudeHistogram.curves() : spectrumView.curves())
+        for (auto y : curve)
+            picture[n++] = std::isfinite (y) ? juce::roundToInt (y * 256.0f) : -1;
+
+    jassert (n == picture.size());
+    return picture;
 }
 
 void Dravlin::buttonClicked (juce::Button* button)

@@ -114,8 +114,10 @@ public:
     /**
         [message thread] One display refresh: the meters take their accumulators, the spectrum
         analyses a block the audio thread has handed over, the histogram holds and decays.
+        Returns whether the picture differs from the one after the previous refresh: false
+        while no audio arrives and the meters and holds are at rest.
     */
-    void refresh();
+    bool refresh();
 
     /** [message thread] A mode button was clicked: select its mode and prepare afresh. */
     void buttonClicked (juce::Button* button) override;
@@ -167,6 +169,13 @@ private:
     juce::Array<juce::Rectangle<int>> opaqueBoxes() const;
 
     bool plainDrawing = false;
+
+    /** What the panel's drawing shows, to the precision it draws it at: the meters' readings
+        and constants, the mode and range, and the points of the large view's two curves. */
+    using Picture = std::array<juce::int32, 3 * 10 + 4 + 2 * CurveAreas::kNumPoints>;
+    Picture currentPicture() const;
+    Picture shownPicture{};
+    bool pictureShown = false;
 
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);

@@ -121,10 +121,7 @@ void VuMeter::update() noexcept
     }
 }
 
-bool VuMeter::drawsAnything() const noexcept
-{
-    return prepared && Geometry (getBounds()).isDrawable();
-}
+bool VuMeter::drawsAnything() const noexcept { return prepared && Geometry (getBounds()).isDrawable(); }
 
 void VuMeter::draw (juce::Graphics& g) const
 {
@@ -171,7 +168,13 @@ void VuMeter::draw (juce::Graphics& g) const
     const auto drawScaleLabels = [this, geo] (juce::Graphics& target)
     {
         for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
-            drawScaleLabel (target, decibels, geo.x, (int) geo.base, geo.scaleHeight, geo.innerWidth, kTextHeight);
+            drawScaleLabel (target,
+                            decibels,
+                            geo.x,
+                            (int) geo.base,
+                            geo.scaleHeight,
+                            geo.innerWidth,
+                            kTextHeight);
     };
 
     if (plainDrawing)
@@ -182,8 +185,9 @@ void VuMeter::draw (juce::Graphics& g) const
     {
         // The labels change only with the bounds and the constants.
         const auto bounds = getBounds();
-        const std::array<float, 6> labelKey{ (float) bounds.getX(), (float) bounds.getY(), (float) bounds.getWidth(),
-                                             (float) bounds.getHeight(), displayExponent,     scaleGain };
+        const std::array<float, 6> labelKey{ (float) bounds.getX(),     (float) bounds.getY(),
+                                             (float) bounds.getWidth(), (float) bounds.getHeight(),
+                                             displayExponent,           scaleGain };
         const auto font = g.getCurrentFont();
 
         // The top label's box starts above the meter's top edge.

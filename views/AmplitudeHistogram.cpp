@@ -73,7 +73,8 @@ const AmplitudeHistogram::IntakeTable& AmplitudeHistogram::intakeTable()
 
         // One threshold per cell at most: two would need a second comparison.
         for (std::size_t i = 2; i < kNumBins; ++i)
-            jassert ((thresholdBits[i] >> IntakeTable::kCellShift) > (thresholdBits[i - 1] >> IntakeTable::kCellShift));
+            jassert ((thresholdBits[i] >> IntakeTable::kCellShift)
+                     > (thresholdBits[i - 1] >> IntakeTable::kCellShift));
 
         t.thresholds[kNumBins] = std::numeric_limits<float>::infinity();
 
@@ -147,26 +148,41 @@ void AmplitudeHistogram::update() noexcept
     }
 }
 
-void AmplitudeHistogram::draw (juce::Graphics& g)
+juce::Rectangle<int> AmplitudeHistogram::innerArea() const
 {
     const auto bounds = getBounds();
 
     // A view too small for an inner area gets none, rather than one that reaches outside it.
-    const juce::Rectangle<int> inner{ bounds.getX() + 1,
-                                      bounds.getY() + 1,
-                                      std::max (bounds.getWidth() - 2, 0),
-                                      std::max (bounds.getHeight() - 2, 0) };
+    return { bounds.getX() + 1,
+             bounds.getY() + 1,
+             std::max (bounds.getWidth() - 2, 0),
+             std::max (bounds.getHeight() - 2, 0) };
+}
+
+std::array<CurveAreas::Curve, 2> AmplitudeHistogram::curves() const
+{
+    const auto inner = innerArea();
+    return { curveOf (inner, [this] (std::size_t i) { return peakCells[i].peak; }),
+             curveOf (inner, [this] (std::size_t i) { return bins[i].load (relaxed); }) };
+}
+
+void AmplitudeHistogram::draw (juce::Graphics& g)
+{
+    const auto bounds = getBounds();
+    const auto inner = innerArea();
 
     g.setColour (kBoxColour);
     g.drawRect (bounds.toFloat(), 1.0f);
+
+    const auto [heldCurve, currentCurve] = curves();
 
     CurveAreas::paint (
         g,
         inner,
         kBoxColour,
-        curveOf (inner, [this] (std::size_t i) { return peakCells[i].peak; }),
+        heldCurve,
         kPeakColour,
-        curveOf (inner, [this] (std::size_t i) { return bins[i].load (relaxed); }),
+        currentCurve,
         kCurrentColour,
         [] {},
         ! plainDrawing);
@@ -198,7 +214,8 @@ CurveAreas::Curve AmplitudeHistogram::curveOf (juce::Rectangle<int> inner, Value
     {
         // Bin 0 is silence: the first two points both carry bin 1, so silence draws nothing.
         const auto value = valueOfBin (std::max (i, (std::size_t) 1));
-        curve[i] = (float) inner.getY() + (1.0f - std::pow (value, kDrawingExponent)) * (float) inner.getHeight();
+        curve[i] =
+            (float) inner.getY() + (1.0f - std::pow (value, kDrawingExponent)) * (float) inner.getHeight();
     }
 
     return curve;

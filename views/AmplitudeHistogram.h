@@ -125,6 +125,9 @@ public:
     /** [message thread] Draws the box, the peak-hold area, the current histogram and the scale. */
     void draw (juce::Graphics& g);
 
+    /** [message thread] Where draw() puts the points of the peak-hold curve and of the current one. */
+    std::array<CurveAreas::Curve, 2> curves() const;
+
     /** [message thread] Draws the dB ticks and labels along the bottom edge; the last step of draw(). */
     void drawLevelScale (juce::Graphics& g);
 
@@ -164,6 +167,7 @@ private:
     const IntakeTable& intake;
 
     static juce::Font labelFont();
+    juce::Rectangle<int> innerArea() const;
 
     /** The level scale, painted once per bounds. */
     LayerCache scaleLayer;

@@ -39,10 +39,12 @@ void fillEdge (juce::Graphics& g, const juce::Path& area, int left, int right, i
     if (bottom <= top)
         return;
 
-    // JUCE works the edge out only within the clip.
+    // JUCE works the edge out only within the clip, and moves a path's edges that lie beyond
+    // the clip's right side into its last column. One column more keeps the strip's own right
+    // side out of its last column; the area paints nothing in the column added.
     const juce::Graphics::ScopedSaveState saved (g);
 
-    if (g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom)))
+    if (g.reduceClipRegion (juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom)))
         g.fillPath (area);
 }
 } // namespace
@@ -130,7 +132,12 @@ void CurveAreas::paint (juce::Graphics& g,
             g.setColour (boxColour);
             fillRows (g, left, right, top, covered);
             g.setColour (heldColour);
-            fillEdge (g, area (held, x1, w1, (float) bottom, first, last), left, right, heldRows.edgeTop, covered);
+            fillEdge (g,
+                      area (held, x1, w1, (float) bottom, first, last),
+                      left,
+                      right,
+                      heldRows.edgeTop,
+                      covered);
             fillRows (g, left, right, heldRows.solidTop, currentRows.solidTop);
         });
 
@@ -141,7 +148,12 @@ void CurveAreas::paint (juce::Graphics& g,
         [&] (int first, int last, int left, int right)
         {
             const auto rows = rowsOf (current, first, last, top, bottom);
-            fillEdge (g, area (current, x1, w1, (float) bottom, first, last), left, right, rows.edgeTop, rows.solidTop);
+            fillEdge (g,
+                      area (current, x1, w1, (float) bottom, first, last),
+                      left,
+                      right,
+                      rows.edgeTop,
+                      rows.solidTop);
             fillRows (g, left, right, rows.solidTop, bottom);
         });
 }

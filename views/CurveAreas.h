@@ -53,5 +53,8 @@ public:
     static juce::Path area (const Curve& curve, int x1, int w1, float bottomY, int first, int last);
 
 private:
-    static bool canPaintQuickly (juce::Graphics& g, juce::Rectangle<int> inner, const Curve& held, const Curve& current);
+    static bool canPaintQuickly (juce::Graphics& g,
+                                 juce::Rectangle<int> inner,
+                                 const Curve& held,
+                                 const Curve& current);
 };

@@ -53,7 +53,10 @@ int LayerCache::compositingScale (juce::Graphics& g, juce::Rectangle<int> area) 
     return (int) g.getInternalContext().getPhysicalPixelScaleFactor();
 }
 
-bool LayerCache::isMadeFor (juce::Rectangle<int> area, int scale, const void* key, size_t keySize) const noexcept
+bool LayerCache::isMadeFor (juce::Rectangle<int> area,
+                            int scale,
+                            const void* key,
+                            size_t keySize) const noexcept
 {
     return image.isValid() && area == imageArea && scale == imageScale && keySize == imageKey.getSize()
            && std::memcmp (key, imageKey.getData(), keySize) == 0;

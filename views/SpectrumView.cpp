@@ -133,7 +133,8 @@ void SpectrumView::pushSamples (const float* samples, int numSamples) noexcept
         if (writeIndex == fftSize / 2 || writeIndex >= fftSize)
             offerBlock();
 
-        const auto stretch = std::min (numSamples, (writeIndex < fftSize / 2 ? fftSize / 2 : fftSize) - writeIndex);
+        const auto stretch =
+            std::min (numSamples, (writeIndex < fftSize / 2 ? fftSize / 2 : fftSize) - writeIndex);
         std::copy (samples, samples + stretch, sampleBuffer.get() + writeIndex);
         writeIndex += stretch;
         samples += stretch;
@@ -254,6 +255,19 @@ CurveAreas::Curve SpectrumView::curveOf (const std::array<float, kNumBins>& valu
     return curve;
 }
 
+std::array<CurveAreas::Curve, 2> SpectrumView::curves() const
+{
+    std::array<float, kNumBins> peaks;
+    std::transform (peakCells.begin(),
+                    peakCells.end(),
+                    peaks.begin(),
+                    [] (const PeakHoldCell& c) { return c.peak; });
+
+    const auto y1 = getY() + 1;
+    const auto h1 = getHeight() - 2;
+    return { curveOf (peaks, y1, h1), curveOf (bins, y1, h1) };
+}
+
 bool SpectrumView::drawsAnything() const noexcept
 {
     return sampleBuffer != nullptr && sampleRate >= kMinimumRateHz;
@@ -273,11 +287,7 @@ void SpectrumView::draw (juce::Graphics& g)
     g.setColour (juce::Colour (kBoxColour));
     g.drawRect (bounds.toFloat(), 1.0f);
 
-    std::array<float, kNumBins> peaks;
-    std::transform (peakCells.begin(),
-                    peakCells.end(),
-                    peaks.begin(),
-                    [] (const PeakHoldCell& c) { return c.peak; });
+    const auto [heldCurve, currentCurve] = curves();
 
     // Display values grow with the square root of the magnitude: these mark 5 dB and 12 dB down.
     const auto drawGuide = [&] (juce::uint32 colour, float fraction)
@@ -291,9 +301,9 @@ void SpectrumView::draw (juce::Graphics& g)
         g,
         { x1, y1, w1, h1 },
         juce::Colour (kBoxColour),
-        curveOf (peaks, y1, h1),
+        heldCurve,
         juce::Colour (kPeakAreaColour),
-        curveOf (bins, y1, h1),
+        currentCurve,
         juce::Colour (kCurrentAreaColour),
         [&]
         {
@@ -303,8 +313,12 @@ void SpectrumView::draw (juce::Graphics& g)
         ! plainDrawing);
 
     // The scale changes only with the bounds and the range.
-    const std::array<float, 6> scaleKey{ (float) bounds.getX(), (float) bounds.getY(), (float) bounds.getWidth(),
-                                         (float) bounds.getHeight(), lowHz,     highHz };
+    const std::array<float, 6> scaleKey{ (float) bounds.getX(),
+                                         (float) bounds.getY(),
+                                         (float) bounds.getWidth(),
+                                         (float) bounds.getHeight(),
+                                         lowHz,
+                                         highHz };
     if (plainDrawing)
         drawFrequencyScale (g);
     else

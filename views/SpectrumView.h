@@ -80,6 +80,9 @@ public:
         at the view's bounds. Draws nothing until the first prepare(). */
     void draw (juce::Graphics& g);
 
+    /** [message thread] Where draw() puts the points of the peak-hold curve and of the current one. */
+    std::array<CurveAreas::Curve, 2> curves() const;
+
     /** [message thread] Whether draw() draws: once set up, it covers its bounds opaquely. */
     bool drawsAnything() const noexcept;
 

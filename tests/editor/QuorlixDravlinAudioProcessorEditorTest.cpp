@@ -2,10 +2,14 @@
 #include "processor/QuorlixDravlinAudioProcessor.h"
 #include "support/CaseName.h"
 #include "support/TestHost.h"
+#include "views/LayerCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace juce::detail
 {
@@ -312,4 +316,144 @@ TEST (EditorWindow, AReopenedEditorShowsTheSamePanelState)
     freshPanel.buttonClicked (&freshPanel.modeButtons[Dravlin::amplitude]);
     EXPECT_GT (countDifferentPixels (snapshot (freshEditor), before), 0);
 }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+namespace
+{
+struct DrawingCase
+{
+    int width, height, mode;
+};
+
+std::string drawingCaseName (const ::testing::TestParamInfo<DrawingCase>& info)
+{
+    static const char* const modes[] = { "Spectrum", "Low", "High", "Amplitude" };
+    return std::to_string (info.param.width) + "x" + std::to_string (info.param.height)
+           + modes[info.param.mode];
+}
+
+/** Noise with a few tones over it, at a level that moves every meter and the large view. */
+void playMusicLikeSignal (TestHost& host, int numSamples, juce::Random& random, int& phase)
+{
+    juce::AudioBuffer<float> block (2, host.blockSize);
+    juce::MidiBuffer midi;
+
+    for (int done = 0; done < numSamples; done += host.blockSize, phase += host.blockSize)
+    {
+        for (int i = 0; i < host.blockSize; ++i)
+        {
+            const auto t = (double) (phase + i) / host.sampleRate;
+            const auto tones = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
+                               + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 2500.0 * t);
+            block.setSample (0, i, (float) tones + 0.2f * (random.nextFloat() - 0.5f));
+            block.setSample (1, i, (float) tones * 0.5f + 0.3f * (random.nextFloat() - 0.5f));
+        }
+
+        host.processor.processBlock (block, midi);
+        host.playHead.timeSeconds += host.blockSize / host.sampleRate;
+    }
+}
+
+juce::Image paintWhole (Editor& editor)
+{
+    juce::Image image (juce::Image::ARGB,
+                       editor.getWidth(),
+                       editor.getHeight(),
+                       true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+    return image;
+}
+
+class EditorDrawing : public ::testing::TestWithParam<DrawingCase>
+{
+};
+
+// The quick drawing (layers from caches, areas in strips, no background under the boxes) against
+// everything painted afresh, in the same state. The areas, bars and boxes must match to the bit.
+// Labels and ticks composited from a cache match wherever the strokes of one layer do not cross:
+// where a tick runs through the antialiased edge of a neighbouring label, the cache has blended
+// the two once and the plain drawing twice, and the rounding may differ by a step or two.
+TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
+{
+    const auto param = GetParam();
+    TestHost host;
+    auto& panel = host.processor.meterPanel;
+    host.playHead.playing = true;
+    auto& editor = openEditor (host);
+    editor.setSize (param.width, param.height);
+    panel.buttonClicked (&panel.modeButtons[(size_t) param.mode]);
+
+    juce::Random random (17);
+    int phase = 0;
+    juce::int64 now = 1000000000;
+
+    // Long enough for the spectrum to hand blocks over at every rate and mode, and for the holds
+    // to stand above the current readings.
+    for (int i = 0; i < 40; ++i)
+    {
+        playMusicLikeSignal (host, 4096, random, phase);
+        editor.refreshDisplays (now += 20000000);
+    }
+
+    const auto quickFirst = paintWhole (editor); // fills the caches
+    const auto quick = paintWhole (editor);      // draws from them
+    panel.setPlainDrawing (true);
+    const auto plain = paintWhole (editor);
+    panel.setPlainDrawing (false);
+
+    EXPECT_EQ (countDifferentPixels (quickFirst, quick), 0);
+
+    // Where the cached text layers lie: the large view's scale and the meters' labels.
+    juce::RectangleList<int> layers (LayerCache::bottomScaleArea (panel.spectrumView.getBounds(), 41.0f));
+
+    for (const auto* meter : { &panel.mainMeter, &panel.harshMeter, &panel.subMeter })
+        layers.add (meter->getBounds().expanded (2, 8));
+
+    const juce::Image::BitmapData q (quick, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData p (plain, juce::Image::BitmapData::readOnly);
+    int differentOutsideLayers = 0;
+    int largestStepInLayers = 0;
+
+    for (int y = 0; y < q.height; ++y)
+    {
+        for (int x = 0; x < q.width; ++x)
+        {
+            int step = 0;
+
+            for (int c = 0; c < 4; ++c)
+                step = std::max (
+                    step,
+                    std::abs ((int) q.getPixelPointer (x, y)[c] - (int) p.getPixelPointer (x, y)[c]));
+
+            if (layers.containsPoint ({ x, y }))
+                largestStepInLayers = std::max (largestStepInLayers, step);
+            else
+                differentOutsideLayers += step > 0 ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (differentOutsideLayers, 0);
+    EXPECT_LE (largestStepInLayers, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (SizesAndModes,
+                          EditorDrawing,
+                          ::testing::ValuesIn (
+                              []
+                              {
+                                  std::vector<DrawingCase> cases;
+
+                                  for (auto [w, h] : { std::pair{ 300, 200 },
+                                                       std::pair{ 700, 450 },
+                                                       std::pair{ 1013, 677 },
+                                                       std::pair{ 1920, 1080 } })
+                                      for (int mode = 0; mode < 4; ++mode)
+                                          cases.push_back ({ w, h, mode });
+
+                                  return cases;
+                              }()),
+                          drawingCaseName);
 } // namespace

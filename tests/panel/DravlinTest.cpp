@@ -165,6 +165,40 @@ TEST (PanelPrepare, AClickLeavesHeldPeaksAndTheirCountdowns)
     EXPECT_EQ (panel.mainMeter.holdCountdown, countdown);
 }
 
+// A refresh tells whether the picture changed, so that a picture at rest is not painted again.
+TEST (PanelRefresh, ReportsAChangedPictureOnlyUntilTheReadingsComeToRest)
+{
+    Dravlin panel;
+    panel.prepare (48000.0f);
+    panel.layoutPanel ({ 0, 0, 700, 450 });
+
+    for (int i = 0; i < 4800; ++i)
+        panel.measureSample (0.5f, -0.25f);
+
+    EXPECT_TRUE (panel.refresh());
+
+    // No audio arrives: the falling peaks reach the floor within 71 refreshes, the held peaks
+    // stay, and the spectrum keeps its bins.
+    int changes = 0;
+
+    for (int i = 0; i < 100; ++i)
+        changes += panel.refresh() ? 1 : 0;
+
+    EXPECT_GT (changes, 0);
+    EXPECT_LT (changes, 100);
+    EXPECT_FALSE (panel.refresh());
+
+    panel.measureSample (0.9f, 0.9f);
+    EXPECT_TRUE (panel.refresh());
+
+    for (int i = 0; i < 200; ++i)
+        panel.refresh();
+
+    ASSERT_FALSE (panel.refresh());
+    panel.buttonClicked (&panel.modeButtons[Dravlin::amplitude]);
+    EXPECT_TRUE (panel.refresh());
+}
+
 // ---------------------------------------------------------------------------------------------
 void feed (Dravlin& panel, int numSamples, const std::function<float (int)>& signal)
 {
