@@ -107,14 +107,18 @@ void BM_ProcessBlock (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessBlock)->Arg (kIdle)->DenseRange (0, 3);
 
-// One whole refresh of the editor and one paint of all of it into an image, at a size and in a
-// mode. The panel first measures a second of noise; before every refresh the spectrum gets a new
-// block to analyse, the most a refresh ever does.
+// One whole refresh of the editor and one paint of all of it into an image, at a size, in a mode
+// and at a display scale (2: every pixel of the editor is four on the screen). The panel first
+// measures a second of noise; before every refresh the spectrum gets a new block to analyse, the
+// most a refresh ever does. With plain 1 the panel paints everything afresh, the way it did
+// before its drawing had quick ways: the figure to compare with.
 void BM_EditorRefreshAndPaint (benchmark::State& state)
 {
     const auto width = (int) state.range (0);
     const auto height = (int) state.range (1);
     const auto mode = (int) state.range (2);
+    const auto scale = (int) state.range (3);
+    const auto plain = state.range (4) != 0;
 
     QuorlixDravlinAudioProcessor processor;
     PlayingTransport transport;
@@ -160,7 +164,8 @@ void BM_EditorRefreshAndPaint (benchmark::State& state)
         spectrumBlock.assign (spectrum.workArea.get(), spectrum.workArea.get() + spectrum.fftSize);
     }
 
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    panel.setPlainDrawing (plain);
+    juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
 
     for (auto _ : state)
     {
@@ -174,16 +179,19 @@ void BM_EditorRefreshAndPaint (benchmark::State& state)
         editor.refreshDisplays (nowNanos += 20000000);
 
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
         editor.paintEntireComponent (g, true);
         benchmark::ClobberMemory();
     }
 
-    state.SetLabel ((juce::String (width) + "x" + juce::String (height) + " "
-                     + panel.modeButtons[(size_t) mode].getButtonText())
+    state.SetLabel ((juce::String (width) + "x" + juce::String (height)
+                     + (scale != 1 ? " x" + juce::String (scale) : "") + " "
+                     + panel.modeButtons[(size_t) mode].getButtonText() + (plain ? " plain" : ""))
                         .toStdString());
 }
 BENCHMARK (BM_EditorRefreshAndPaint)
-    ->ArgsProduct ({ { 700 }, { 450 }, { 0, 1, 2, 3 } })
-    ->ArgsProduct ({ { 1920 }, { 1080 }, { 0, 1, 2, 3 } })
+    ->ArgsProduct ({ { 700 }, { 450 }, { 0, 1, 2, 3 }, { 1 }, { 0, 1 } })
+    ->ArgsProduct ({ { 1920 }, { 1080 }, { 0, 1, 2, 3 }, { 1, 2 }, { 0, 1 } })
+    ->ArgsProduct ({ { 3840 }, { 2160 }, { 0, 1, 2, 3 }, { 1 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -45,7 +45,9 @@ void HostedPlugin::setUpXlibAsAHost()
 HostedPlugin::HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance)
     : plugin (std::move (instance))
     , buffer (2, kBlockSize)
+    , silence (2, kBlockSize)
 {
+    silence.clear();
     juce::Random random (3);
 
     for (int channel = 0; channel < 2; ++channel)
@@ -98,6 +100,12 @@ void HostedPlugin::openEditor()
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
+}
+
+void HostedPlugin::setEditorSize (int width, int height)
+{
+    if (editor != nullptr)
+        editor->setSize (width, height);
 }
 
 void HostedPlugin::closeEditor()
@@ -168,5 +176,11 @@ void HostedPlugin::processBlock()
 {
     // The plug-in passes the noise through unchanged, so the same buffer serves every block.
     plugin->processBlock (buffer, midi);
+    transport.seconds += kBlockSize / kSampleRate;
+}
+
+void HostedPlugin::processSilentBlock()
+{
+    plugin->processBlock (silence, midi);
     transport.seconds += kBlockSize / kSampleRate;
 }

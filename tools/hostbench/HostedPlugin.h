@@ -44,8 +44,14 @@ public:
     /** Whether the button's caption is drawn white, as the selected mode's caption is. */
     bool modeButtonIsSelected (int index) const;
 
+    /** [message thread] Resizes the open editor, as a host's window does. */
+    void setEditorSize (int width, int height);
+
     /** One block of noise through the plug-in; the transport then moves on by the block. */
     void processBlock();
+
+    /** One block of digital silence, likewise. */
+    void processSilentBlock();
 
 private:
     /** A host's transport that plays from 0 s on. */
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     Transport transport;
     juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> silence;
     juce::MidiBuffer midi;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
