@@ -605,8 +605,35 @@ void Dravlin::paintParts (juce::Graphics& g)
 {
     g.setFont (labelHeight + 2.5f);
     g.setColour (juce::Colour (0xffffffff));
-    g.drawFittedText ("Harsh", harshLabelBox(), juce::Justification::centred, 0, 0.0f);
-    g.drawFittedText ("Sub", subLabelBox(), juce::Justification::centred, 0, 0.0f);
+
+    const auto drawLabels = [this] (juce::Graphics& target)
+    {
+        target.drawFittedText ("Harsh", harshLabelBox(), juce::Justification::centred, 0, 0.0f);
+        target.drawFittedText ("Sub", subLabelBox(), juce::Justification::centred, 0, 0.0f);
+    };
+
+    if (plainDrawing)
+    {
+        drawLabels (g);
+    }
+    else
+    {
+        const auto harsh = harshLabelBox();
+        const auto sub = subLabelBox();
+        const std::array<int, 8> labelKey{ harsh.getX(), harsh.getY(), harsh.getWidth(), harsh.getHeight(),
+                                           sub.getX(),   sub.getY(),   sub.getWidth(),   sub.getHeight() };
+        const auto font = g.getCurrentFont();
+
+        labelLayer.draw (g,
+                         harsh.getUnion (sub).expanded (4),
+                         labelKey,
+                         [&] (juce::Graphics& layer)
+                         {
+                             layer.setFont (font);
+                             layer.setColour (juce::Colour (0xffffffff));
+                             drawLabels (layer);
+                         });
+    }
 
     mainMeter.draw (g);
     harshMeter.draw (g);

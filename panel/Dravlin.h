@@ -170,6 +170,9 @@ private:
 
     bool plainDrawing = false;
 
+    /** The "Harsh" and "Sub" labels, painted once per layout. */
+    LayerCache labelLayer;
+
     /** What the panel's drawing shows, to the precision it draws it at: the meters' readings
         and constants, the mode and range, and the points of the large view's two curves. */
     using Picture = std::array<juce::int32, 3 * 10 + 4 + 2 * CurveAreas::kNumPoints>;

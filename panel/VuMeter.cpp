@@ -1,6 +1,7 @@
 #include "panel/VuMeter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -65,6 +66,13 @@ struct Geometry
     int x, y, w;
     float innerWidth, barWidth, bottom, barHeight, scaleHeight, base;
 };
+
+juce::uint32 floatBits (float value) noexcept
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
 
 // A meter only a few pixels wide has bars of no (or negative) width; those are skipped rather
 // than handed to the renderer.
@@ -205,7 +213,34 @@ void VuMeter::draw (juce::Graphics& g) const
     if (const auto text = heldPeakText())
     {
         g.setColour (text->colour);
-        g.drawFittedText (text->text, text->box, juce::Justification::left, 1, 0.0f);
+
+        const auto drawText = [&text] (juce::Graphics& target)
+        { target.drawFittedText (text->text, text->box, juce::Justification::left, 1, 0.0f); };
+
+        if (plainDrawing)
+        {
+            drawText (g);
+        }
+        else
+        {
+            // The text follows the held peak, which changes far less often than the picture.
+            const auto box = text->box;
+            const std::array<juce::uint32, 6> textKey{
+                (juce::uint32) box.getX(),      (juce::uint32) box.getY(), (juce::uint32) box.getWidth(),
+                (juce::uint32) box.getHeight(), text->colour.getARGB(),    floatBits (heldPeakDb)
+            };
+            const auto font = g.getCurrentFont();
+
+            heldTextLayer.draw (g,
+                                box.expanded (2, 4),
+                                textKey,
+                                [&] (juce::Graphics& layer)
+                                {
+                                    layer.setFont (font);
+                                    layer.setColour (text->colour);
+                                    drawText (layer);
+                                });
+        }
     }
 }
 

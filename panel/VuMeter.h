@@ -124,6 +124,8 @@ private:
 
     /** The scale labels, painted once per bounds and constants. */
     mutable LayerCache labelLayer;
+    /** The held peak's text, painted once per value and place. */
+    mutable LayerCache heldTextLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };
