@@ -604,36 +604,22 @@ void Dravlin::setPlainDrawing (bool shouldDrawPlainly)
 void Dravlin::paintParts (juce::Graphics& g)
 {
     g.setFont (labelHeight + 2.5f);
-    g.setColour (juce::Colour (0xffffffff));
 
-    const auto drawLabels = [this] (juce::Graphics& target)
-    {
-        target.drawFittedText ("Harsh", harshLabelBox(), juce::Justification::centred, 0, 0.0f);
-        target.drawFittedText ("Sub", subLabelBox(), juce::Justification::centred, 0, 0.0f);
-    };
-
-    if (plainDrawing)
-    {
-        drawLabels (g);
-    }
-    else
-    {
-        const auto harsh = harshLabelBox();
-        const auto sub = subLabelBox();
-        const std::array<int, 8> labelKey{ harsh.getX(), harsh.getY(), harsh.getWidth(), harsh.getHeight(),
-                                           sub.getX(),   sub.getY(),   sub.getWidth(),   sub.getHeight() };
-        const auto font = g.getCurrentFont();
-
-        labelLayer.draw (g,
-                         harsh.getUnion (sub).expanded (4),
-                         labelKey,
-                         [&] (juce::Graphics& layer)
-                         {
-                             layer.setFont (font);
-                             layer.setColour (juce::Colour (0xffffffff));
-                             drawLabels (layer);
-                         });
-    }
+    const auto harsh = harshLabelBox();
+    const auto sub = subLabelBox();
+    const std::array<int, 8> labelKey{ harsh.getX(), harsh.getY(), harsh.getWidth(), harsh.getHeight(),
+                                       sub.getX(),   sub.getY(),   sub.getWidth(),   sub.getHeight() };
+    labelLayer.draw (
+        g,
+        harsh.getUnion (sub).expanded (4),
+        labelKey,
+        [harsh, sub] (juce::Graphics& target)
+        {
+            target.setColour (juce::Colour (0xffffffff));
+            target.drawFittedText ("Harsh", harsh, juce::Justification::centred, 0, 0.0f);
+            target.drawFittedText ("Sub", sub, juce::Justification::centred, 0, 0.0f);
+        },
+        plainDrawing);
 
     mainMeter.draw (g);
     harshMeter.draw (g);

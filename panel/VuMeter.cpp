@@ -171,76 +171,50 @@ void VuMeter::draw (juce::Graphics& g) const
     }
 
     g.setFont ((float) kTextHeight);
-    g.setColour (kLabel);
 
-    const auto drawScaleLabels = [this, geo] (juce::Graphics& target)
-    {
-        for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
-            drawScaleLabel (target,
-                            decibels,
-                            geo.x,
-                            (int) geo.base,
-                            geo.scaleHeight,
-                            geo.innerWidth,
-                            kTextHeight);
-    };
+    // The labels change only with the bounds and the constants; the top label's box starts above
+    // the meter's top edge.
+    const auto bounds = getBounds();
+    const std::array<float, 6> labelKey{ (float) bounds.getX(),     (float) bounds.getY(),
+                                         (float) bounds.getWidth(), (float) bounds.getHeight(),
+                                         displayExponent,           scaleGain };
+    labelLayer.draw (
+        g,
+        bounds.expanded (2, 8),
+        labelKey,
+        [this, geo] (juce::Graphics& target)
+        {
+            target.setColour (kLabel);
 
-    if (plainDrawing)
-    {
-        drawScaleLabels (g);
-    }
-    else
-    {
-        // The labels change only with the bounds and the constants.
-        const auto bounds = getBounds();
-        const std::array<float, 6> labelKey{ (float) bounds.getX(),     (float) bounds.getY(),
-                                             (float) bounds.getWidth(), (float) bounds.getHeight(),
-                                             displayExponent,           scaleGain };
-        const auto font = g.getCurrentFont();
-
-        // The top label's box starts above the meter's top edge.
-        labelLayer.draw (g,
-                         bounds.expanded (2, 8),
-                         labelKey,
-                         [&] (juce::Graphics& layer)
-                         {
-                             layer.setFont (font);
-                             layer.setColour (kLabel);
-                             drawScaleLabels (layer);
-                         });
-    }
+            for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
+                drawScaleLabel (target,
+                                decibels,
+                                geo.x,
+                                (int) geo.base,
+                                geo.scaleHeight,
+                                geo.innerWidth,
+                                kTextHeight);
+        },
+        plainDrawing);
 
     if (const auto text = heldPeakText())
     {
-        g.setColour (text->colour);
-
-        const auto drawText = [&text] (juce::Graphics& target)
-        { target.drawFittedText (text->text, text->box, juce::Justification::left, 1, 0.0f); };
-
-        if (plainDrawing)
-        {
-            drawText (g);
-        }
-        else
-        {
-            // The text follows the held peak, which changes far less often than the picture.
-            const auto box = text->box;
-            const std::array<juce::uint32, 6> textKey{
-                (juce::uint32) box.getX(),      (juce::uint32) box.getY(), (juce::uint32) box.getWidth(),
-                (juce::uint32) box.getHeight(), text->colour.getARGB(),    floatBits (heldPeakDb)
-            };
-            const auto font = g.getCurrentFont();
-
-            heldTextLayer.draw (g,
-                                box.expanded (2, 4),
-                                textKey,
-                                [&] (juce::Graphics& layer)
-                                {
-                                    layer.setFont (font);
-                                    layer.setColour (text->colour);
-                                    drawText (layer);
-                                });
-        }
+        // The text follows the held peak, which changes far less often than the picture.
+        const auto box = text->box;
+        const std::array<juce::uint32, 6> textKey{
+            (juce::uint32) box.getX(),      (juce::uint32) box.getY(), (juce::uint32) box.getWidth(),
+            (juce::uint32) box.getHeight(), text->colour.getARGB(),    floatBits (heldPeakDb)
+        };
+        heldTextLayer.draw (
+            g,
+            box.expanded (2, 4),
+            textKey,
+            [&text] (juce::Graphics& target)
+            {
+                target.setColour (text->colour);
+                target.drawFittedText (text->text, text->box, juce::Justification::left, 1, 0.0f);
+            },
+            plainDrawing);
     }
 }
 

@@ -189,13 +189,12 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
 
     // The scale changes only with the bounds.
     const std::array<int, 4> scaleKey{ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };
-    if (plainDrawing)
-        drawLevelScale (g);
-    else
-        scaleLayer.draw (g,
-                         LayerCache::bottomScaleArea (bounds, 4.0f * kLabelFontHeight),
-                         scaleKey,
-                         [this] (juce::Graphics& layer) { drawLevelScale (layer); });
+    scaleLayer.draw (
+        g,
+        LayerCache::bottomScaleArea (bounds, 4.0f * kLabelFontHeight),
+        scaleKey,
+        [this] (juce::Graphics& target) { drawLevelScale (target); },
+        plainDrawing);
 
     g.setFont (labelFont());
 }

@@ -17,14 +17,6 @@ LayerCache::LayerCache() = default;
 
 LayerCache::~LayerCache() = default;
 
-void LayerCache::setEnabled (bool shouldBeEnabled) noexcept
-{
-    enabled = shouldBeEnabled;
-
-    if (! enabled)
-        image = {};
-}
-
 juce::Rectangle<int> LayerCache::bottomScaleArea (juce::Rectangle<int> viewBounds, float tickTopAboveBottom)
 {
     // The widest box reaches 11.5 - 34.5 + 4 left of the view and -5.75 + 34.5 + 4 right of it;
@@ -42,12 +34,12 @@ bool LayerCache::canComposite (juce::Graphics& g)
     const auto scale = context.getPhysicalPixelScaleFactor();
 
     return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) != nullptr && scale >= 1.0f
-           && scale == std::floor (scale);
+           && juce::exactlyEqual (scale, std::floor (scale));
 }
 
 int LayerCache::compositingScale (juce::Graphics& g, juce::Rectangle<int> area) const
 {
-    if (! enabled || area.isEmpty() || ! canComposite (g))
+    if (area.isEmpty() || ! canComposite (g))
         return 0;
 
     return (int) g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -62,7 +54,8 @@ bool LayerCache::isMadeFor (juce::Rectangle<int> area,
            && std::memcmp (key, imageKey.getData(), keySize) == 0;
 }
 
-void LayerCache::paintInto (juce::Rectangle<int> area,
+void LayerCache::paintInto (const juce::Font& font,
+                            juce::Rectangle<int> area,
                             int scale,
                             const void* key,
                             size_t keySize,
@@ -79,6 +72,7 @@ void LayerCache::paintInto (juce::Rectangle<int> area,
 
     {
         juce::Graphics layer (image);
+        layer.setFont (font);
         layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
                                 .scaled ((float) scale));
         paintLayer (layer);

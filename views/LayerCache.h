@@ -19,7 +19,7 @@
     Only JUCE's software renderer composites: it is where painting text costs the message thread
     most, and where the image is already in the picture's own pixels. Other renderers, and pixel
     scales that are not whole numbers (whose image would land between pixels), get the layer
-    painted directly, as does a cache that is switched off.
+    painted directly, as does a caller that asks for it.
 
     Threads: [message thread] everything.
 */
@@ -30,16 +30,22 @@ public:
     ~LayerCache();
 
     /**
-        Draws the layer that paintLayer paints on g within area (in g's coordinates). key holds
-        everything the layer's picture depends on besides area and g's pixel scale; it must be a
-        plain value without padding (an std::array of floats, say), compared byte for byte.
+        Draws the layer that paintLayer paints on g within area (in g's coordinates), or has
+        paintLayer paint on g directly when paintDirectly is true. The layer starts with g's
+        current font; paintLayer sets its colours. key holds everything the layer's picture
+        depends on besides area, the font and g's pixel scale; it must be a plain value without
+        padding (an std::array of numbers, say), compared byte for byte.
     */
     template <typename Key, typename PaintLayer>
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, const Key& key, PaintLayer&& paintLayer)
+    void draw (juce::Graphics& g,
+               juce::Rectangle<int> area,
+               const Key& key,
+               PaintLayer&& paintLayer,
+               bool paintDirectly = false)
     {
         static_assert (std::is_trivially_copyable_v<Key>, "the key is compared byte for byte");
 
-        const auto scale = compositingScale (g, area);
+        const auto scale = paintDirectly ? 0 : compositingScale (g, area);
 
         if (scale == 0)
         {
@@ -48,13 +54,10 @@ public:
         }
 
         if (! isMadeFor (area, scale, &key, sizeof (Key)))
-            paintInto (area, scale, &key, sizeof (Key), paintLayer);
+            paintInto (g.getCurrentFont(), area, scale, &key, sizeof (Key), paintLayer);
 
         composite (g);
     }
-
-    /** Off: every draw paints the layer directly, as the reference the cache is tested against. */
-    void setEnabled (bool shouldBeEnabled) noexcept;
 
     /**
         Where a view's scale along its bottom edge can paint: ticks from tickTopAboveBottom above
@@ -64,7 +67,7 @@ public:
     */
     static juce::Rectangle<int> bottomScaleArea (juce::Rectangle<int> viewBounds, float tickTopAboveBottom);
 
-    /** Whether g is a context this cache composites onto, given the cache is enabled. */
+    /** Whether g is a context this cache composites onto. */
     static bool canComposite (juce::Graphics& g);
 
 private:
@@ -72,14 +75,14 @@ private:
     int compositingScale (juce::Graphics& g, juce::Rectangle<int> area) const;
 
     bool isMadeFor (juce::Rectangle<int> area, int scale, const void* key, size_t keySize) const noexcept;
-    void paintInto (juce::Rectangle<int> area,
+    void paintInto (const juce::Font& font,
+                    juce::Rectangle<int> area,
                     int scale,
                     const void* key,
                     size_t keySize,
                     const std::function<void (juce::Graphics&)>& paintLayer);
     void composite (juce::Graphics& g) const;
 
-    bool enabled = true;
     juce::Image image;
     juce::Rectangle<int> imageArea;
     int imageScale = 0;

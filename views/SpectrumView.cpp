@@ -319,13 +319,12 @@ void SpectrumView::draw (juce::Graphics& g)
                                          (float) bounds.getHeight(),
                                          lowHz,
                                          highHz };
-    if (plainDrawing)
-        drawFrequencyScale (g);
-    else
-        scaleLayer.draw (g,
-                         LayerCache::bottomScaleArea (bounds, kTickTopAboveBottom),
-                         scaleKey,
-                         [this] (juce::Graphics& layer) { drawFrequencyScale (layer); });
+    scaleLayer.draw (
+        g,
+        LayerCache::bottomScaleArea (bounds, kTickTopAboveBottom),
+        scaleKey,
+        [this] (juce::Graphics& target) { drawFrequencyScale (target); },
+        plainDrawing);
 
     g.setFont (labelFont());
 }
