@@ -558,7 +558,8 @@ void Dravlin::paintPanel (juce::Graphics& g, juce::Colour background)
         // The boxes drawn opaquely would only paint over the background.
         const juce::Graphics::ScopedSaveState saved (g);
 
-        if (! plainDrawing)
+        // Only where the quick drawing runs: other renderers may clip at a cost of their own.
+        if (! plainDrawing && LayerCache::canComposite (g))
             for (const auto& box : opaqueBoxes())
                 g.excludeClipRegion (box);
 
