@@ -115,15 +115,32 @@ void AudioProcessorQuorlix::clampSamples (const float* in, float* out, int numSa
 template <bool stereoInput>
 void AudioProcessorQuorlix::processSamples (float* left, float* right, const float* rightIn, int numSamples)
 {
+#if defined(__SSE2__)
+    // clampSample() for both sides at once. Written as comparisons, the compiler made it four
+    // branches per sample here; maxps and minps in clampSample()'s operand order give the same
+    // values (a NaN becomes the lower bound) without any. A mono input is clamped as the left.
+    const auto lo =
+        _mm_setr_ps (kLeftLowerBound, stereoInput ? kRightLowerBound : kLeftLowerBound, 0.0f, 0.0f);
+    const auto hi = _mm_set1_ps (kUpperBound);
+#endif
+
     for (int i = 0; i < numSamples; ++i)
     {
         StereoSample pair;
+#if defined(__SSE2__)
+        const auto in = _mm_load_ss (left + i);
+        const auto x = _mm_unpacklo_ps (in, stereoInput ? _mm_load_ss (rightIn + i) : in);
+        const auto clamped = _mm_min_ps (hi, _mm_max_ps (x, lo));
+        pair.left = _mm_cvtss_f32 (clamped);
+        pair.right = _mm_cvtss_f32 (_mm_shuffle_ps (clamped, clamped, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
         pair.left = clampSample (left[i], kLeftLowerBound, kUpperBound);
 
         if constexpr (stereoInput)
             pair.right = clampSample (rightIn[i], kRightLowerBound, kUpperBound);
         else
             pair.right = pair.left;
+#endif
 
         ++periodicCounter;
 

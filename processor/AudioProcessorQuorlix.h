@@ -60,7 +60,7 @@ public:
     static float clampSample (float sample, float lowerBound, float upperBound) noexcept
     {
         // Written so that a NaN fails the first comparison, and in the operand order of the
-        // processor's max and min instructions, so the per-sample loop carries no branch.
+        // processor's max and min instructions, which the frame's vector clamps use.
         const auto raised = lowerBound < sample ? sample : lowerBound;
         return upperBound < raised ? upperBound : raised;
     }
