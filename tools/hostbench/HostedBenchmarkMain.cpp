@@ -135,6 +135,15 @@ void BM_MessageThreadShare (benchmark::State& state,
 int main (int argc, char** argv)
 {
     HostedPlugin::setUpXlibAsAHost();
+
+    if (! HostedPlugin::canReachTheDisplay())
+    {
+        std::cerr << "dravlin-hosted-benchmarks: no X display to open the editor on; run it under "
+                     "xvfb-run, as scripts/bench does"
+                  << std::endl;
+        return 1;
+    }
+
     const juce::ScopedJuceInitialiser_GUI juce;
 
     ::benchmark::Initialize (&argc, argv);

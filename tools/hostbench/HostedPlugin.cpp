@@ -42,6 +42,8 @@ void HostedPlugin::setUpXlibAsAHost()
     XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
 }
 
+bool HostedPlugin::canReachTheDisplay() { return XConnection().display != nullptr; }
+
 HostedPlugin::HostedPlugin (std::unique_ptr<juce::AudioPluginInstance> instance)
     : plugin (std::move (instance))
     , buffer (2, kBlockSize)

@@ -31,6 +31,9 @@ public:
     */
     static void setUpXlibAsAHost();
 
+    /** Whether the X server in DISPLAY answers: the editor opens a window there. */
+    static bool canReachTheDisplay();
+
     /** Loads the VST3 bundle; on failure returns nothing and says why in error. */
     static std::unique_ptr<HostedPlugin> load (const juce::File& bundle, juce::String& error);
 
