@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -31,7 +32,16 @@ TEST (DravlinThreads, AudioAndMessageThreadsNeverOverlapAPrepare)
             constexpr int kBlock = 256;
             auto restartPending = false;
 
-            for (int start = 0; start < kAudioSamples; start += kBlock)
+            // On a busy machine the message thread may hold the display through every moment this
+            // thread runs: measuring goes on past the planned samples until a restart got through.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+            const auto goOn = [&] (int start)
+            {
+                return start < kAudioSamples
+                       || (audioPrepares.load() == 0 && std::chrono::steady_clock::now() < deadline);
+            };
+
+            for (int start = 0; goOn (start); start += kBlock)
             {
                 // Half the blocks hold the intake for the whole block, as the processor does;
                 // the rest try it for every sample.
