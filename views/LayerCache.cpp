@@ -45,13 +45,14 @@ int LayerCache::compositingScale (juce::Graphics& g, juce::Rectangle<int> area) 
     return (int) g.getInternalContext().getPhysicalPixelScaleFactor();
 }
 
-bool LayerCache::isMadeFor (juce::Rectangle<int> area,
+bool LayerCache::isMadeFor (const juce::Font& font,
+                            juce::Rectangle<int> area,
                             int scale,
                             const void* key,
                             size_t keySize) const noexcept
 {
-    return image.isValid() && area == imageArea && scale == imageScale && keySize == imageKey.getSize()
-           && std::memcmp (key, imageKey.getData(), keySize) == 0;
+    return image.isValid() && area == imageArea && scale == imageScale && font == imageFont
+           && keySize == imageKey.getSize() && std::memcmp (key, imageKey.getData(), keySize) == 0;
 }
 
 void LayerCache::paintInto (const juce::Font& font,
@@ -68,6 +69,7 @@ void LayerCache::paintInto (const juce::Font& font,
                          juce::SoftwareImageType());
     imageArea = area;
     imageScale = scale;
+    imageFont = font;
     imageKey.replaceAll (key, keySize);
 
     {

@@ -53,7 +53,7 @@ public:
             return;
         }
 
-        if (! isMadeFor (area, scale, &key, sizeof (Key)))
+        if (! isMadeFor (g.getCurrentFont(), area, scale, &key, sizeof (Key)))
             paintInto (g.getCurrentFont(), area, scale, &key, sizeof (Key), paintLayer);
 
         composite (g);
@@ -74,7 +74,11 @@ private:
     /** The whole pixel scale to composite onto g at, or 0 to paint the layer directly. */
     int compositingScale (juce::Graphics& g, juce::Rectangle<int> area) const;
 
-    bool isMadeFor (juce::Rectangle<int> area, int scale, const void* key, size_t keySize) const noexcept;
+    bool isMadeFor (const juce::Font& font,
+                    juce::Rectangle<int> area,
+                    int scale,
+                    const void* key,
+                    size_t keySize) const noexcept;
     void paintInto (const juce::Font& font,
                     juce::Rectangle<int> area,
                     int scale,
@@ -86,6 +90,7 @@ private:
     juce::Image image;
     juce::Rectangle<int> imageArea;
     int imageScale = 0;
+    juce::Font imageFont { juce::FontOptions{} };
     juce::MemoryBlock imageKey;
     /** The pieces of the image that are not transparent, in the image's logical pixels: all
         that compositing touches. */
