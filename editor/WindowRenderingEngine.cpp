@@ -1,23 +1,25 @@
 #include "editor/WindowRenderingEngine.h"
 
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
+
 void WindowRenderingEngine::chooseFor (juce::ComponentPeer& window)
 {
-    if (! isRunningUnderWine())
+    const auto engines = window.getAvailableRenderingEngines();
+
+    if (engines.size() < 2)
         return;
 
-    const auto software = window.getAvailableRenderingEngines().indexOf ("Software Renderer");
+    const auto software = engines.indexOf (kSoftwareRenderer);
     jassert (software >= 0);
 
     if (software >= 0 && window.getCurrentRenderingEngine() != software)
         window.setCurrentRenderingEngine (software);
-}
 
-bool WindowRenderingEngine::isRunningUnderWine()
-{
 #if JUCE_WINDOWS
-    juce::DynamicLibrary ntdll;
-    return ntdll.open ("ntdll.dll") && ntdll.getFunction ("wine_get_version") != nullptr;
-#else
-    return false;
+    // The window is switched once, when it is made, so one name stays true for its whole life.
+    const auto property = juce::String (kEnginePropertyPrefix) + engines[window.getCurrentRenderingEngine()];
+    SetPropW (static_cast<HWND> (window.getNativeHandle()), property.toWideCharPointer(), (HANDLE) 1);
 #endif
 }

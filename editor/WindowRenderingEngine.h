@@ -3,21 +3,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    Chooses which of JUCE's rendering engines draws the plug-in's window. On Windows JUCE draws
-    with Direct2D and presents through a DirectComposition swap chain. Wine (8.0, as Debian 12
-    ships it) makes no such swap chain: IDXGIFactory2::CreateSwapChainForComposition is a stub that
-    fails, and a Direct2D window stays blank. Under Wine, and only there, the window draws with
-    JUCE's software renderer; on Windows itself it keeps Direct2D, and other systems have one
-    engine only.
+    Chooses which of JUCE's rendering engines draws the plug-in's window. On Windows JUCE 8 draws
+    with Direct2D and presents through a DirectComposition swap chain, a path that no machine we
+    test on can run: Wine (8.0, as Debian 12 ships it) makes no such swap chain
+    (IDXGIFactory2::CreateSwapChainForComposition is a stub that fails) and a Direct2D window stays
+    blank there. So on Windows, and under Wine alike, the window draws with JUCE's software
+    renderer, the one every check of ours runs; other systems have that engine only.
+
+    The window carries the engine's name, as JUCE gives it, in a window property whose name starts
+    with kEnginePropertyPrefix, so that a host or a test can tell how the editor draws.
 
     Threads: [message thread] everything.
 */
 class WindowRenderingEngine
 {
 public:
-    /** Switches the window to the engine this system can draw with; leaves it as it is otherwise. */
-    static void chooseFor (juce::ComponentPeer& window);
+    /** The software renderer's name in JUCE's list of engines. */
+    static constexpr const char* kSoftwareRenderer = "Software Renderer";
 
-    /** Whether this program runs under Wine rather than on Windows: Wine's ntdll says so. */
-    static bool isRunningUnderWine();
+    /** The start of the window property's name; the engine's name follows. */
+    static constexpr const char* kEnginePropertyPrefix = "Quorlix Dravlin rendering engine: ";
+
+    /** Switches the window to the software renderer where it has a choice, and names its engine. */
+    static void chooseFor (juce::ComponentPeer& window);
 };

@@ -1,4 +1,5 @@
 #include "panel/VuMeter.h"
+#include "support/MeterConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,9 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 
-/** The constants the panel gives each of its three meters. */
-struct MeterConstants
-{
-    const char* name;
-    float decayPerUpdate, displayExponent, scaleGain;
-    int holdUpdates;
-    float averagingPerSecond; // divided by the sample rate for the averaging coefficient
-};
-
-const MeterConstants kMain{ "main", 0.0141f, 0.3f, 0.74558991f, 5000, 0.705f };
-const MeterConstants kHarsh{ "Harsh", 0.01f, 0.5f, 0.91727597f, 300, 0.5f };
-const MeterConstants kSub{ "Sub", 0.00707f, 0.2f, 0.96605086f, 100, 0.3535f };
+const MeterConstants& kMain = kMainMeterConstants;
+const MeterConstants& kHarsh = kHarshMeterConstants;
+const MeterConstants& kSub = kSubMeterConstants;
 
 void prepare (VuMeter& meter, const MeterConstants& c, float sampleRateHz = 48000.0f)
 {

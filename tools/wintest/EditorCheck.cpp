@@ -22,6 +22,19 @@ constexpr int kSamplesPerPeriod = 48;
 
 constexpr int kAmplitudeMode = 3;
 
+// A live editor refreshes with the display, some 60 times a second. This many a second is far
+// below that but far above none, and leaves room for an emulated machine's slower drawing.
+constexpr double kLeastRefreshesPerSecond = 4.0;
+
+/** The Harsh meter's gain at a frequency: its first-order high-pass, corner not prewarped. */
+double harshGainAt (double frequencyHz, double sampleRateHz)
+{
+    constexpr double kPi = 3.141592653589793;
+    const auto warped = 2.0 * sampleRateHz * std::tan (kPi * frequencyHz / sampleRateHz);
+    const auto corner = 2.0 * kPi * kHarshCutoffHz;
+    return warped / std::sqrt (warped * warped + corner * corner);
+}
+
 long long nowTicks()
 {
     return std::chrono::duration_cast<std::chrono::microseconds> (
@@ -86,9 +99,9 @@ void EditorCheck::expectOpeningSize (int readWidth, int readHeight)
     const auto child = window->getChildSize();
     checks.expect (readWidth == kEditorWidth && readHeight == kEditorHeight && child.cx == kEditorWidth
                        && child.cy == kEditorHeight,
-                   "the editor opens at " + sizeText (kEditorWidth, kEditorHeight) + ", in a window of that size (read "
-                       + sizeText (readWidth, readHeight) + ", window " + sizeText ((int) child.cx, (int) child.cy)
-                       + ")");
+                   "the editor opens at " + sizeText (kEditorWidth, kEditorHeight)
+                       + ", in a window of that size (read " + sizeText (readWidth, readHeight) + ", window "
+                       + sizeText ((int) child.cx, (int) child.cy) + ")");
 }
 
 std::string EditorCheck::sizeText (int width, int height)
@@ -98,31 +111,24 @@ std::string EditorCheck::sizeText (int width, int height)
 
 void EditorCheck::checkPictures()
 {
+    // Where the display gives no vertical blank (Wine), the editor refreshes by the clock instead.
     const VBlankProbe probe (window->getHandle());
-    refreshRuns = probe.displayHasVBlank();
-    noRefreshReason = "the editor's display refresh does not run here";
-    std::printf (
-        "display refresh: %s\n",
-        refreshRuns
-            ? "runs, the display reports its vertical blank"
-            : ("does not run: it follows the display's vertical blank, and " + probe.getReason()).c_str());
+    std::printf ("display refresh: %s\n",
+                 probe.displayHasVBlank() ? "the display reports its vertical blank"
+                                          : ("no vertical blank: " + probe.getReason()).c_str());
 
     for (const auto* face : { L"Microsoft Sans Serif", L"Arial" })
         std::printf ("typeface %s\n", TypefaceReport::describe (face).c_str());
 
-    playFor (1.5);
+    checkRenderingEngine();
+    playWhileRefreshing (1.5, "spectrum");
     checkPicture (window->capture(), "spectrum", 0);
 
     const auto& amplitudeButton = EditorLayout (kEditorWidth, kEditorHeight).buttons[kAmplitudeMode];
     window->click (amplitudeButton.x + amplitudeButton.width / 2,
                    amplitudeButton.y + amplitudeButton.height / 2,
                    [this] { playDueBlocks(); });
-    playFor (1.0);
-    // JUCE holds back every repaint of its own until the display's next vertical blank. Where none
-    // comes, the click's outcome and the histogram show once Windows has the window redrawn, as when
-    // it is uncovered; where they come, this redraw changes nothing.
-    window->invalidate();
-    playFor (0.2);
+    playWhileRefreshing (1.0, "amplitude");
     checkPicture (window->capture(), "amplitude", kAmplitudeMode);
 
     closeEditor();
@@ -130,9 +136,34 @@ void EditorCheck::checkPictures()
 
     if (openEditor())
     {
-        playFor (0.8);
+        playWhileRefreshing (1.0, "reopened");
         checkPicture (window->capture(), "reopened", kAmplitudeMode);
     }
+
+    std::printf ("refresh: %lld refreshes in %.1f s\n", refreshesCounted, secondsCounted);
+}
+
+void EditorCheck::playWhileRefreshing (double seconds, const std::string& what)
+{
+    const auto before = HostWindow::getChildPaints();
+    playFor (seconds);
+    const auto refreshes = HostWindow::getChildPaints() - before;
+    refreshesCounted += refreshes;
+    secondsCounted += seconds;
+
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.1f", seconds);
+    checks.expect ((double) refreshes >= kLeastRefreshesPerSecond * seconds,
+                   what + ": the editor refreshes while the sine plays (" + std::to_string (refreshes)
+                       + " refreshes in " + text + " s)");
+}
+
+void EditorCheck::checkRenderingEngine()
+{
+    static const std::wstring prefix = L"Quorlix Dravlin rendering engine: ";
+    const auto engine = asciiText (window->findChildPropertyNamed (prefix).c_str());
+    std::printf ("rendering engine: %s\n", engine.empty() ? "(not named)" : engine.c_str());
+    checks.expectText (engine, "Software Renderer", "the editor draws with JUCE's software renderer");
 }
 
 void EditorCheck::playFor (double seconds)
@@ -195,20 +226,17 @@ void EditorCheck::checkPicture (const Picture& picture, const std::string& name,
     else
         check.checkSpectrumShown();
 
-    if (refreshRuns)
-    {
-        check.checkMainMeterPeak (kSinePeak);
+    const EditorLayout layout (kEditorWidth, kEditorHeight);
+    check.checkMeterBar (layout.mainMeter, kMainMeterConstants, kSinePeak);
+    check.checkHeldPeakText (layout.mainMeter, kMainMeterConstants, kSinePeak);
+    check.checkMeterBar (layout.harshMeter,
+                         kHarshMeterConstants,
+                         (float) (kSinePeak * harshGainAt (kSineHz, kSampleRateHz)));
+    // A 1 Hz low-pass leaves a millionth of a 1 kHz tone: a bar of some 5 % at most.
+    check.checkMeterNearEmpty (layout.subMeter, kSubMeterConstants, 0.1f);
 
-        if (mode == 0)
-            check.checkSpectrumPeak (kSineHz, 20.0, 20000.0);
-    }
-    else
-    {
-        checks.skip (name + ": the main meter's bar at the sine's peak", noRefreshReason);
-
-        if (mode == 0)
-            checks.skip (name + ": the spectrum's highest point at 1 kHz", noRefreshReason);
-    }
+    if (mode == 0)
+        check.checkSpectrumPeak (kSineHz, 20.0, 20000.0);
 }
 
 std::wstring EditorCheck::savePicture (const Picture& picture, const std::string& name)

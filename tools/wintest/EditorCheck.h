@@ -13,7 +13,8 @@ class Picture;
     What a user sees of the plug-in's editor, checked the same way whatever the format: the editor
     opened in a window of the host's, then pictures of it while a sine plays through the processor
     in real time, before and after a click on "Amplitude", and after the editor is closed and
-    opened again. The pictures are saved in a folder as BMP files.
+    opened again: the meters and views where the sine puts them, and the editor refreshing
+    throughout. The pictures are saved in a folder as BMP files.
 
     A format's check makes the plug-in, says how its editor opens and closes and how a block of
     audio is played, and calls checkEditor() while the plug-in is ready to play.
@@ -75,6 +76,12 @@ private:
     void playDueBlocks();
     void checkPictures();
 
+    /** Plays for this long and checks that the editor refreshed meanwhile, as `what`. */
+    void playWhileRefreshing (double seconds, const std::string& what);
+
+    /** Prints and checks the engine the editor's window draws with. */
+    void checkRenderingEngine();
+
     /** Saves a picture and checks it, with the large view showing `mode` (0 spectrum .. 3 amplitude). */
     void checkPicture (const Picture& picture, const std::string& name, int mode);
     std::wstring savePicture (const Picture& picture, const std::string& name);
@@ -82,8 +89,9 @@ private:
     const std::wstring pictureFolder;
     const std::string pictureName;
 
-    bool refreshRuns = false;
-    std::string noRefreshReason;
+    /** The editor's refreshes counted while the tone played with the editor open, and for how long. */
+    long long refreshesCounted = 0;
+    double secondsCounted = 0.0;
 
     long long samplesPlayed = 0;
     long long audioStartTicks = 0;

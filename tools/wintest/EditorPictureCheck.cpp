@@ -18,9 +18,8 @@ constexpr uint32_t kCurrentCurve = 0x609000;
 // The guide line, orange at half opacity, over the view's black.
 constexpr uint32_t kGuideLineOverBlack = 0x802000;
 
-// The main meter's scale: display value = amplitude ^ 0.3, and the full bar stands for +8.5 dB.
-constexpr float kMainMeterExponent = 0.3f;
-constexpr float kMainMeterScaleGain = 0.74558991f;
+// The held peak's text below full scale, yellow-green.
+constexpr uint32_t kHeldTextBelowFullScale = 0xbbff00;
 
 // The histogram's axis: bin i holds the magnitudes whose cube root times 319 rounds to i.
 constexpr float kHistogramBinsPerUnit = 319.0f;
@@ -241,30 +240,84 @@ void EditorPictureCheck::checkHistogramShown (float sinePeak)
                              + std::to_string (olive) + " pixels)"));
 }
 
-void EditorPictureCheck::checkMainMeterPeak (float sinePeak)
+int EditorPictureCheck::findBarTop (const EditorLayout::Box& m) const
 {
-    const auto& m = layout.mainMeter;
-    const auto barHeight = (float) (m.height - 2);
-    const auto bottom = (float) (m.y + m.height - 1);
-    const auto display = std::pow (sinePeak, kMainMeterExponent);
-    // The held-peak marker sits on the falling peak, its top 2 pixels higher per the meter's own
-    // drawing, so the bar's visible top is the marker's.
-    const auto fallingTop = bottom - barHeight * display * kMainMeterScaleGain;
-    const auto markerTop = bottom - ((barHeight - 2.0f) * display * kMainMeterScaleGain + 2.0f);
-    const auto expectedTop = (int) std::floor (std::min (fallingTop, markerTop));
-
     // The left bar's first column: the scale labels are right-aligned and the held-peak value
     // starts a pixel further right.
     const auto column = m.x + 1;
-    auto top = (int) bottom - 3;
+    auto top = m.getBottom() - 4;
 
     while (top > m.y && isLit (picture.getPixel (column, top - 1)))
         --top;
 
+    return top;
+}
+
+void EditorPictureCheck::checkMeterBar (const EditorLayout::Box& m,
+                                        const MeterConstants& c,
+                                        float peakAmplitude)
+{
+    const auto barHeight = (float) (m.height - 2);
+    const auto bottom = (float) (m.y + m.height - 1);
+    const auto display = std::pow (peakAmplitude, c.displayExponent);
+    // The held-peak marker sits on the falling peak, its top 2 pixels higher per the meter's own
+    // drawing, so the bar's visible top is the marker's.
+    const auto fallingTop = bottom - barHeight * display * c.scaleGain;
+    const auto markerTop = bottom - ((barHeight - 2.0f) * display * c.scaleGain + 2.0f);
+    const auto expectedTop = (int) std::floor (std::min (fallingTop, markerTop));
+    const auto top = findBarTop (m);
+
+    char amplitude[32];
+    std::snprintf (amplitude, sizeof (amplitude), "%.3f", (double) peakAmplitude);
     checks.expect (std::abs (top - expectedTop) <= 2,
-                   describe ("the main meter's bar reaches y " + std::to_string (expectedTop)
-                             + " +/- 2 for a peak of " + std::to_string (sinePeak) + " (read y "
-                             + std::to_string (top) + ")"));
+                   describe (std::string ("the ") + c.name + " meter's bar reaches y "
+                             + std::to_string (expectedTop) + " +/- 2 for a peak of " + amplitude
+                             + " (read y " + std::to_string (top) + ")"));
+}
+
+void EditorPictureCheck::checkMeterNearEmpty (const EditorLayout::Box& m,
+                                              const MeterConstants& c,
+                                              float fraction)
+{
+    const auto barHeight = (float) (m.height - 2);
+    const auto bottom = m.y + m.height - 1;
+    const auto lowestTop = bottom - (int) std::ceil (barHeight * fraction);
+    const auto top = findBarTop (m);
+
+    checks.expect (top >= lowestTop,
+                   describe (std::string ("the ") + c.name + " meter's bar stays below y "
+                             + std::to_string (lowestTop) + ", "
+                             + std::to_string ((int) std::lround (fraction * 100))
+                             + " % of its height (read y " + std::to_string (top) + ")"));
+}
+
+void EditorPictureCheck::checkHeldPeakText (const EditorLayout::Box& m,
+                                            const MeterConstants& c,
+                                            float peakAmplitude)
+{
+    // Where the meter puts its text: 8 pixels above the held peak on the labels' scale, which
+    // leaves room for the labels' bottom row.
+    constexpr int kTextHeight = 11;
+    const auto barHeight = (float) m.height - 2.0f;
+    const auto scaleHeight = barHeight - 5.5f;
+    const auto base = (float) (m.y + m.height - 1) - 9.0f;
+    const auto held = std::pow (peakAmplitude, c.displayExponent);
+    const auto top =
+        std::max ((int) (base - std::min (scaleHeight * held * c.scaleGain, scaleHeight) - 8.0f), m.y + 3);
+    // Two pixels either way for anti-aliasing and the typeface's own placing.
+    const Area box{ m.x, top - 2, m.getRight(), top + kTextHeight + 2 };
+    const auto ink = countPixels (box, [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); });
+    const auto elsewhere =
+        countPixels ({ m.x, m.y, m.getRight(), box.top },
+                     [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); })
+        + countPixels ({ m.x, box.bottom, m.getRight(), m.getBottom() },
+                       [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); });
+
+    checks.expect (ink >= kLeastInk && elsewhere < kLeastInk,
+                   describe (std::string ("the ") + c.name
+                             + " meter's held peak shows as yellow-green text at y " + std::to_string (top)
+                             + " (" + std::to_string (ink) + " pixels there, " + std::to_string (elsewhere)
+                             + " elsewhere in the meter)"));
 }
 
 void EditorPictureCheck::checkSpectrumPeak (double frequencyHz, double lowHz, double highHz)

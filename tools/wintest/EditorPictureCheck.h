@@ -2,6 +2,7 @@
 
 #include "CheckList.h"
 #include "EditorLayout.h"
+#include "support/MeterConstants.h"
 
 #include <cstdint>
 #include <string>
@@ -37,8 +38,20 @@ public:
     /** The large view shows the histogram, with the bins of a sine of this peak amplitude drawn. */
     void checkHistogramShown (float sinePeak);
 
-    /** The main meter's bar (left channel) reaches the height of a steady sine of this peak. */
-    void checkMainMeterPeak (float sinePeak);
+    /**
+        A meter's bar (left channel) reaches the height of a steady sine of this peak amplitude in
+        the meter's path, as the meter's constants put it.
+    */
+    void checkMeterBar (const EditorLayout::Box& meter, const MeterConstants& constants, float peakAmplitude);
+
+    /** A meter's bar (left channel) stays below this fraction of its height. */
+    void
+        checkMeterNearEmpty (const EditorLayout::Box& meter, const MeterConstants& constants, float fraction);
+
+    /** The meter's held peak shows as text, in its colour below full scale, above its marker. */
+    void checkHeldPeakText (const EditorLayout::Box& meter,
+                            const MeterConstants& constants,
+                            float peakAmplitude);
 
     /** The spectrum's current curve is highest at this frequency, in a view from lowHz to highHz. */
     void checkSpectrumPeak (double frequencyHz, double lowHz, double highHz);
@@ -55,6 +68,9 @@ private:
     /** The row of the spectrum's guide line at three quarters of full scale. */
     int getGuideLineRow() const noexcept;
     int countGuideLinePixels() const;
+
+    /** The row of the first lit pixel of a meter's left bar, from its bottom up. */
+    int findBarTop (const EditorLayout::Box& meter) const;
 
     std::string describe (const std::string& what) const { return name + ": " + what; }
 

@@ -7,6 +7,27 @@ namespace
 constexpr const wchar_t* kClassName = L"DravlinWintestHostWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
+long long childPaints = 0;
+
+struct PropertySearch
+{
+    std::wstring prefix, found;
+};
+
+BOOL CALLBACK findProperty (HWND, LPWSTR name, HANDLE, ULONG_PTR data)
+{
+    auto& search = *reinterpret_cast<PropertySearch*> (data);
+
+    // A property set by atom has no name to read.
+    if (! IS_INTRESOURCE (name) && std::wstring (name).rfind (search.prefix, 0) == 0)
+    {
+        search.found = name + search.prefix.size();
+        return FALSE;
+    }
+
+    return TRUE;
+}
+
 ATOM registerWindowClass()
 {
     WNDCLASSW windowClass{};
@@ -98,15 +119,26 @@ void HostWindow::pumpMessages (double seconds, const std::function<void()>& betw
 
         while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
         {
+            if (message.message == WM_PAINT && message.hwnd != nullptr
+                && (GetWindowLongPtrW (message.hwnd, GWL_STYLE) & WS_CHILD) != 0)
+                ++childPaints;
+
             TranslateMessage (&message);
             DispatchMessageW (&message);
         }
     }
 }
 
-void HostWindow::invalidate()
+long long HostWindow::getChildPaints() noexcept { return childPaints; }
+
+std::wstring HostWindow::findChildPropertyNamed (const std::wstring& prefix) const
 {
-    RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    PropertySearch search{ prefix, {} };
+
+    if (auto child = GetWindow (window, GW_CHILD))
+        EnumPropsExW (child, findProperty, reinterpret_cast<LPARAM> (&search));
+
+    return search.found;
 }
 
 void HostWindow::click (int x, int y, const std::function<void()>& betweenMessages)

@@ -3,6 +3,7 @@
 #include "Picture.h"
 
 #include <functional>
+#include <string>
 #include <windows.h>
 
 /**
@@ -40,8 +41,17 @@ public:
     */
     static void pumpMessages (double seconds, const std::function<void()>& betweenMessages = {});
 
-    /** Asks Windows to redraw the whole window, its children included, as when it is uncovered. */
-    void invalidate();
+    /**
+        How many paint messages pumpMessages() has dispatched to child windows (the plug-in's) so
+        far: a JUCE window paints once for each of its refreshes that changed the picture.
+    */
+    static long long getChildPaints() noexcept;
+
+    /**
+        The window property of the plug-in's window inside this one whose name starts with
+        `prefix`: the rest of its name; empty when there is none.
+    */
+    std::wstring findChildPropertyNamed (const std::wstring& prefix) const;
 
     /** Posts a left click, as the mouse gives it, to the window under this point of the client area. */
     void click (int x, int y, const std::function<void()>& betweenMessages = {});
