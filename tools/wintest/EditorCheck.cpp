@@ -88,6 +88,58 @@ void EditorCheck::checkEditor()
     closeEditor();
 }
 
+void EditorCheck::timeRefreshAndPaint()
+{
+    static const char* const modes[] = { "Spectrum", "Low", "High", "Amplitude" };
+    const struct
+    {
+        int width, height;
+    } sizes[] = { { kEditorWidth, kEditorHeight }, { 1920, 1080 } };
+
+    if (openEditor())
+    {
+        playFor (0.3);
+        checkRenderingEngine();
+
+        for (const auto& size : sizes)
+        {
+            if (! checks.expect (resizeEditor (size.width, size.height),
+                                 "the editor takes " + sizeText (size.width, size.height)))
+                continue;
+
+            for (int mode = 0; mode < EditorLayout::kNumButtons; ++mode)
+            {
+                const auto& button = EditorLayout (size.width, size.height).buttons[mode];
+                window->click (button.x + button.width / 2,
+                               button.y + button.height / 2,
+                               [this] { playDueBlocks(); });
+                playFor (0.5);
+
+                constexpr double kSeconds = 3.0;
+                const auto paintsBefore = HostWindow::getChildPaints();
+                const auto secondsBefore = HostWindow::getPluginDispatchSeconds();
+                playFor (kSeconds);
+                const auto paints = HostWindow::getChildPaints() - paintsBefore;
+                const auto seconds = HostWindow::getPluginDispatchSeconds() - secondsBefore;
+
+                std::printf (
+                    "paint: %d x %d, \"%s\": %.2f ms per refresh and paint (%lld refreshes in %.1f s, "
+                    "%.0f %% of the message thread)\n",
+                    size.width,
+                    size.height,
+                    modes[mode],
+                    paints > 0 ? seconds * 1000.0 / (double) paints : 0.0,
+                    paints,
+                    kSeconds,
+                    seconds * 100.0 / kSeconds);
+                std::fflush (stdout);
+            }
+        }
+    }
+
+    closeEditor();
+}
+
 bool EditorCheck::openWindow (int width, int height)
 {
     window = std::make_unique<HostWindow> (width, height);

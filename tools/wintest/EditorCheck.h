@@ -37,6 +37,13 @@ protected:
     void checkEditor();
 
     /**
+        Opens the editor and prints, at each size and in each mode, the message thread's time for
+        one refresh and its paint while the sine plays (the time spent in the plug-in's windows'
+        messages over the number of paints), then closes it. A measurement, not a check.
+    */
+    void timeRefreshAndPaint();
+
+    /**
         Makes the host's window (openWindow) at the size the editor asks for and puts the editor in
         it; true when the editor is open there.
     */
@@ -53,6 +60,9 @@ protected:
 
     /** Gives the editor the time a host's idle timer gives it, after the audio of each turn. */
     virtual void idle() {}
+
+    /** Resizes the open editor as a host does, its window first; true when it took the size. */
+    virtual bool resizeEditor (int /*width*/, int /*height*/) { return false; }
 
     /** Makes `window`, with a client area of this size; true when it opened. */
     bool openWindow (int width, int height);

@@ -1,6 +1,7 @@
 #include "HostWindow.h"
 
 #include <chrono>
+#include <string>
 
 namespace
 {
@@ -8,6 +9,21 @@ constexpr const wchar_t* kClassName = L"DravlinWintestHostWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 long long childPaints = 0;
+long long pluginDispatchTicks = 0;
+
+long long performanceCounter()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter (&now);
+    return now.QuadPart;
+}
+
+bool isHostWindow (HWND window)
+{
+    wchar_t name[64] = {};
+    const auto root = GetAncestor (window, GA_ROOT);
+    return root != nullptr && GetClassNameW (root, name, 64) > 0 && std::wstring (name) == kClassName;
+}
 
 struct PropertySearch
 {
@@ -124,12 +140,29 @@ void HostWindow::pumpMessages (double seconds, const std::function<void()>& betw
                 ++childPaints;
 
             TranslateMessage (&message);
-            DispatchMessageW (&message);
+
+            if (message.hwnd != nullptr && ! isHostWindow (message.hwnd))
+            {
+                const auto started = performanceCounter();
+                DispatchMessageW (&message);
+                pluginDispatchTicks += performanceCounter() - started;
+            }
+            else
+            {
+                DispatchMessageW (&message);
+            }
         }
     }
 }
 
 long long HostWindow::getChildPaints() noexcept { return childPaints; }
+
+double HostWindow::getPluginDispatchSeconds() noexcept
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency (&frequency);
+    return (double) pluginDispatchTicks / (double) frequency.QuadPart;
+}
 
 std::wstring HostWindow::findChildPropertyNamed (const std::wstring& prefix) const
 {

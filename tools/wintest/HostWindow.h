@@ -48,6 +48,13 @@ public:
     static long long getChildPaints() noexcept;
 
     /**
+        The time pumpMessages() has spent so far dispatching messages to windows that are not a
+        host window's: the plug-in's window and JUCE's message window, where a refresh and its
+        paint run.
+    */
+    static double getPluginDispatchSeconds() noexcept;
+
+    /**
         The window property of the plug-in's window inside this one whose name starts with
         `prefix`: the rest of its name; empty when there is none.
     */

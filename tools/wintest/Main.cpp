@@ -21,13 +21,16 @@ namespace
 constexpr const char* kUsage =
     "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
     "       dravlin-wintest vst3-editor|vst2-editor <module file> <picture folder>\n"
+    "       dravlin-wintest vst3-paint-time <module file>\n"
     "  version      checks the version resource of a module\n"
     "  vst3         loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
     "  vst2         loads a VST2 module and plays audio through it\n"
     "  vst3-editor  opens a VST3 module's editor in a window, plays a sine, checks pictures of the\n"
     "               editor and saves them in the folder as vst3-editor-*.bmp\n"
     "  vst2-editor  the same for a VST2 module; its pictures are vst2-editor-*.bmp from the 32-bit\n"
-    "               host, vst2-editor-64bit-*.bmp from the 64-bit one\n";
+    "               host, vst2-editor-64bit-*.bmp from the 64-bit one\n"
+    "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450 and 1920 x 1080 in\n"
+    "               each mode while a sine plays (a measurement: it checks only that it could)\n";
 } // namespace
 
 int main()
@@ -79,14 +82,18 @@ int main()
         Vst2ModuleCheck (checks).run (path);
     else if (check == L"vst3-editor")
         Vst3EditorCheck (checks, folder).run (path);
+    else if (check == L"vst3-paint-time")
+        Vst3EditorCheck (checks, folder).timePaint (path);
     else if (check == L"vst2-editor")
         // The 32-bit module is the one delivered; a 64-bit one is built for the tests alone, and
         // its pictures say so.
-        Vst2EditorCheck (checks, folder, sizeof (void*) == 8 ? "vst2-editor-64bit" : "vst2-editor").run (path);
+        Vst2EditorCheck (checks, folder, sizeof (void*) == 8 ? "vst2-editor-64bit" : "vst2-editor")
+            .run (path);
     else
     {
         std::fprintf (stderr,
-                      "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor or vst2-editor)\n%s",
+                      "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor, vst2-editor or "
+                      "vst3-paint-time)\n%s",
                       kUsage);
         return 2;
     }

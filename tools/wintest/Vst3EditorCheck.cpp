@@ -40,6 +40,17 @@ void Vst3EditorCheck::run (const std::wstring& modulePath)
     }
 }
 
+void Vst3EditorCheck::timePaint (const std::wstring& modulePath)
+{
+    const Vst3Module module (modulePath, checks);
+
+    if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
+    {
+        timeRefreshAndPaint();
+        stopPlugin();
+    }
+}
+
 bool Vst3EditorCheck::startPlugin (IPluginFactory& factory)
 {
     TUID cid;
@@ -202,6 +213,16 @@ void Vst3EditorCheck::checkOpenEditor()
                            + sizeText (now.getWidth(), now.getHeight()) + ", window "
                            + sizeText ((int) child.cx, (int) child.cy) + ")");
     }
+}
+
+bool Vst3EditorCheck::resizeEditor (int width, int height)
+{
+    ViewRect rect (0, 0, width, height);
+    window->setClientSize (width, height);
+    const auto resized = view->onSize (&rect) == kResultTrue;
+    playFor (0.2);
+    const auto child = window->getChildSize();
+    return resized && child.cx == width && child.cy == height;
 }
 
 void Vst3EditorCheck::process (const float* sine, int numSamples)

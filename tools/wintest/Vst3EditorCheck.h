@@ -38,6 +38,9 @@ public:
     /** Runs every check on the module file at this path (the file inside the .vst3 bundle). */
     void run (const std::wstring& modulePath);
 
+    /** Times the editor's refresh and paint at two sizes in each mode (EditorCheck::timeRefreshAndPaint). */
+    void timePaint (const std::wstring& modulePath);
+
 private:
     bool startPlugin (Steinberg::IPluginFactory& factory);
     void stopPlugin();
@@ -45,6 +48,7 @@ private:
     bool openEditor() override;
     void closeEditor() override;
     void checkOpenEditor() override;
+    bool resizeEditor (int width, int height) override;
     void process (const float* sine, int numSamples) override;
 
     Released<Steinberg::Vst::IComponent> component;
