@@ -284,8 +284,10 @@ void EditorCheck::checkPicture (const Picture& picture, const std::string& name,
     check.checkMeterBar (layout.harshMeter,
                          kHarshMeterConstants,
                          (float) (kSinePeak * harshGainAt (kSineHz, kSampleRateHz)));
-    // A 1 Hz low-pass leaves a millionth of a 1 kHz tone: a bar of some 5 % at most.
-    check.checkMeterNearEmpty (layout.subMeter, kSubMeterConstants, 0.1f);
+    // A 1 Hz low-pass leaves a millionth of a 1 kHz tone. The tone's onset rings it at about
+    // 1 Hz / 1 kHz of the tone's amplitude (some -66 dB), which the peaks hold for a while: a bar
+    // of some 21 %, against the other meters' 70 % and more.
+    check.checkMeterNearEmpty (layout.subMeter, kSubMeterConstants, 0.25f);
 
     if (mode == 0)
         check.checkSpectrumPeak (kSineHz, 20.0, 20000.0);

@@ -265,13 +265,18 @@ void EditorPictureCheck::checkMeterBar (const EditorLayout::Box& m,
     const auto fallingTop = bottom - barHeight * display * c.scaleGain;
     const auto markerTop = bottom - ((barHeight - 2.0f) * display * c.scaleGain + 2.0f);
     const auto expectedTop = (int) std::floor (std::min (fallingTop, markerTop));
+    // Two pixels either way for rounding; below, also the fall of two refreshes that met no new
+    // audio, as can happen on a busy machine (the marker, held, then stands apart from the bar).
+    const auto fallOfTwoRefreshes = (int) std::ceil (2.0f * barHeight * c.decayPerUpdate * c.scaleGain);
+    const auto lowestTop = expectedTop + 2 + fallOfTwoRefreshes;
     const auto top = findBarTop (m);
 
     char amplitude[32];
     std::snprintf (amplitude, sizeof (amplitude), "%.3f", (double) peakAmplitude);
-    checks.expect (std::abs (top - expectedTop) <= 2,
+    checks.expect (top >= expectedTop - 2 && top <= lowestTop,
                    describe (std::string ("the ") + c.name + " meter's bar reaches y "
-                             + std::to_string (expectedTop) + " +/- 2 for a peak of " + amplitude
+                             + std::to_string (expectedTop) + " (-2, +"
+                             + std::to_string (lowestTop - expectedTop) + ") for a peak of " + amplitude
                              + " (read y " + std::to_string (top) + ")"));
 }
 
@@ -306,12 +311,13 @@ void EditorPictureCheck::checkHeldPeakText (const EditorLayout::Box& m,
         std::max ((int) (base - std::min (scaleHeight * held * c.scaleGain, scaleHeight) - 8.0f), m.y + 3);
     // Two pixels either way for anti-aliasing and the typeface's own placing.
     const Area box{ m.x, top - 2, m.getRight(), top + kTextHeight + 2 };
-    const auto ink = countPixels (box, [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); });
-    const auto elsewhere =
-        countPixels ({ m.x, m.y, m.getRight(), box.top },
-                     [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); })
-        + countPixels ({ m.x, box.bottom, m.getRight(), m.getBottom() },
-                       [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, 40); });
+    // Small text is mostly anti-aliased edge: the band is wider than for the labels' white, still
+    // far from the bar's darker green.
+    constexpr int kTolerance = 60;
+    const auto isHeldText = [] (uint32_t p) { return isNear (p, kHeldTextBelowFullScale, kTolerance); };
+    const auto ink = countPixels (box, isHeldText);
+    const auto elsewhere = countPixels ({ m.x, m.y, m.getRight(), box.top }, isHeldText)
+                           + countPixels ({ m.x, box.bottom, m.getRight(), m.getBottom() }, isHeldText);
 
     checks.expect (ink >= kLeastInk && elsewhere < kLeastInk,
                    describe (std::string ("the ") + c.name

@@ -135,6 +135,11 @@ void HostWindow::pumpMessages (double seconds, const std::function<void()>& betw
 
         while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
         {
+            // A host's audio runs on a thread of its own, beside every message: here it gets its
+            // turn between any two of them, so that no two refreshes meet without audio between.
+            if (betweenMessages)
+                betweenMessages();
+
             if (message.message == WM_PAINT && message.hwnd != nullptr
                 && (GetWindowLongPtrW (message.hwnd, GWL_STYLE) & WS_CHILD) != 0)
                 ++childPaints;

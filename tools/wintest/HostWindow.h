@@ -36,8 +36,8 @@ public:
 
     /**
         Dispatches the thread's messages, for every window, for this many seconds of real time,
-        calling `betweenMessages` at least every millisecond or so, as a host's loop does its own
-        work between messages.
+        calling `betweenMessages` before each message and at least every millisecond or so, as a
+        host's loop does its own work between messages.
     */
     static void pumpMessages (double seconds, const std::function<void()>& betweenMessages = {});
 
