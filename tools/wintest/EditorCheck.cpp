@@ -96,6 +96,8 @@ void EditorCheck::timeRefreshAndPaint()
         int width, height;
     } sizes[] = { { kEditorWidth, kEditorHeight }, { 1920, 1080 } };
 
+    withNoise = true;
+
     if (openEditor())
     {
         playFor (0.3);
@@ -242,6 +244,14 @@ void EditorCheck::playDueBlocks()
         {
             const auto phase = (double) ((samplesPlayed + i) % kSamplesPerPeriod) / kSamplesPerPeriod;
             sine[(size_t) i] = (float) (kSinePeak * std::sin (kTwoPi * phase));
+
+            // Noise fills every view from end to end, the drawing's heaviest case.
+            if (withNoise)
+            {
+                noiseState = noiseState * 1664525u + 1013904223u;
+                sine[(size_t) i] =
+                    0.5f * sine[(size_t) i] + (float) ((double) noiseState / 4294967296.0 - 0.5) * 0.5f;
+            }
         }
 
         process (sine.data(), kBlockSize);

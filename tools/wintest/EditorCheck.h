@@ -2,6 +2,7 @@
 
 #include "CheckList.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ protected:
 
     /**
         Opens the editor and prints, at each size and in each mode, the message thread's time for
-        one refresh and its paint while the sine plays (the time spent in the plug-in's windows'
+        one refresh and its paint while the sine plays with noise (the time spent in the plug-in's windows'
         messages over the number of paints), then closes it. A measurement, not a check.
     */
     void timeRefreshAndPaint();
@@ -106,4 +107,7 @@ private:
     long long samplesPlayed = 0;
     long long audioStartTicks = 0;
     std::vector<float> sine;
+    /** Whether white noise joins the sine (at half its amplitude each), for timing the drawing. */
+    bool withNoise = false;
+    uint32_t noiseState = 1;
 };

@@ -18,11 +18,11 @@ long long performanceCounter()
     return now.QuadPart;
 }
 
+/** A host window itself, not the plug-in's window inside it. */
 bool isHostWindow (HWND window)
 {
     wchar_t name[64] = {};
-    const auto root = GetAncestor (window, GA_ROOT);
-    return root != nullptr && GetClassNameW (root, name, 64) > 0 && std::wstring (name) == kClassName;
+    return GetClassNameW (window, name, 64) > 0 && std::wstring (name) == kClassName;
 }
 
 struct PropertySearch

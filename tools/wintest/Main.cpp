@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "  vst2-editor  the same for a VST2 module; its pictures are vst2-editor-*.bmp from the 32-bit\n"
     "               host, vst2-editor-64bit-*.bmp from the 64-bit one\n"
     "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450 and 1920 x 1080 in\n"
-    "               each mode while a sine plays (a measurement: it checks only that it could)\n";
+    "               each mode while a sine and noise play (a measurement: it checks only that it could)\n";
 } // namespace
 
 int main()
