@@ -1,0 +1,362 @@
+// The processor driven by a script of what a host may do, in any order and with any values: prepare
+// at any rate (0, negative, NaN, huge), a mono or stereo layout, blocks of 0 to 8,192 samples of
+// any float, play-head positions that jump, loop, stop and record, the editor opened, resized,
+// painted and closed, modes clicked and refreshes run. Every output sample must be the clamped
+// input; the sanitizers and JUCE's assertions catch the rest.
+
+#include "editor/QuorlixDravlinAudioProcessorEditor.h"
+#include "processor/QuorlixDravlinAudioProcessor.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr int kMaxBlock = 8192;
+
+/** A play head set by the script: no position, or a time that need not be finite. */
+class ScriptedPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! hasPosition)
+            return {};
+
+        PositionInfo info;
+
+        if (hasTime)
+            info.setTimeInSeconds (timeSeconds);
+
+        info.setIsPlaying (playing);
+        info.setIsRecording (recording);
+        return info;
+    }
+
+    bool hasPosition = true;
+    bool hasTime = true;
+    double timeSeconds = 0.0;
+    bool playing = false;
+    bool recording = false;
+};
+
+/** A double a host might hand over, the troublesome ones as likely as the ordinary. */
+double pickDouble (FuzzedDataProvider& script)
+{
+    static constexpr double kSpecial[] = { 0.0,
+                                           -0.0,
+                                           -1.0,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity(),
+                                           -std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::max(),
+                                           std::numeric_limits<double>::lowest(),
+                                           std::numeric_limits<double>::denorm_min(),
+                                           999.0,
+                                           1000.0,
+                                           8000.0,
+                                           22050.0,
+                                           44100.0,
+                                           48000.0,
+                                           96000.0,
+                                           192000.0,
+                                           768000.0,
+                                           1.0e10,
+                                           10000000001.0,
+                                           1.0e300 };
+
+    if (script.ConsumeBool())
+        return script.ConsumeFloatingPoint<double>();
+
+    return script.PickValueInArray (kSpecial);
+}
+
+/** A float sample: any bit pattern, or one of the values that trouble arithmetic. */
+float pickSample (FuzzedDataProvider& script)
+{
+    static constexpr float kSpecial[] = { 0.0f,
+                                          -0.0f,
+                                          1.0f,
+                                          -1.0f,
+                                          std::numeric_limits<float>::quiet_NaN(),
+                                          -std::numeric_limits<float>::quiet_NaN(),
+                                          std::numeric_limits<float>::infinity(),
+                                          -std::numeric_limits<float>::infinity(),
+                                          std::numeric_limits<float>::denorm_min(),
+                                          -std::numeric_limits<float>::denorm_min(),
+                                          std::numeric_limits<float>::min(),
+                                          std::numeric_limits<float>::max(),
+                                          std::numeric_limits<float>::lowest(),
+                                          20.0f,
+                                          -30.0f,
+                                          1.0e-20f };
+
+    if (script.ConsumeBool())
+        return script.PickValueInArray (kSpecial);
+
+    const auto bits = script.ConsumeIntegral<juce::uint32>();
+    float sample;
+    std::memcpy (&sample, &bits, sizeof (sample));
+    return sample;
+}
+
+/** Fills a channel: raw samples from the script, one value throughout, or a sine at some level. */
+void fillChannel (FuzzedDataProvider& script, float* samples, int numSamples)
+{
+    switch (script.ConsumeIntegralInRange (0, 2))
+    {
+        case 0:
+        {
+            // The script runs out long before 8,192 samples: its samples repeat.
+            const auto period = script.ConsumeIntegralInRange (1, 64);
+
+            for (int i = 0; i < juce::jmin (period, numSamples); ++i)
+                samples[i] = pickSample (script);
+
+            for (int i = period; i < numSamples; ++i)
+                samples[i] = samples[i - period];
+
+            break;
+        }
+        case 1:
+            juce::FloatVectorOperations::fill (samples, pickSample (script), numSamples);
+            break;
+        default:
+        {
+            const auto amplitude = pickSample (script);
+            const auto step = (double) script.ConsumeIntegralInRange (1, 4000) / 8000.0;
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * step * i);
+
+            break;
+        }
+    }
+}
+
+void fail (const char* what, int channel, int index, float input, float output, float expected)
+{
+    std::fprintf (stderr,
+                  "ProcessorBlocks: %s: channel %d sample %d: input %a gave %a, not the clamped %a\n",
+                  what,
+                  channel,
+                  index,
+                  (double) input,
+                  (double) output,
+                  (double) expected);
+    std::abort();
+}
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+/** The host: one processor, its play head, an editor while one is open. */
+class ScriptedHost
+{
+public:
+    ScriptedHost() { processor.setPlayHead (&playHead); }
+
+    ~ScriptedHost()
+    {
+        editor.reset();
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+    }
+
+    void prepare (FuzzedDataProvider& script)
+    {
+        rate = pickDouble (script);
+        preparedBlock = script.ConsumeIntegralInRange (0, kMaxBlock);
+        processor.setRateAndBufferSizeDetails (rate, preparedBlock);
+        processor.prepareToPlay (rate, preparedBlock);
+    }
+
+    void changeLayout (FuzzedDataProvider& script)
+    {
+        const auto set = script.ConsumeBool() ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+
+        // As a wrapper does: a new layout is followed by a prepare.
+        processor.releaseResources();
+
+        if (processor.setBusesLayout (layout))
+        {
+            processor.setRateAndBufferSizeDetails (rate, preparedBlock);
+            processor.prepareToPlay (rate, preparedBlock);
+        }
+    }
+
+    void runBlock (FuzzedDataProvider& script)
+    {
+        const auto numSamples = script.ConsumeIntegralInRange (0, kMaxBlock);
+        const auto ins = processor.getTotalNumInputChannels();
+        const auto outs = processor.getTotalNumOutputChannels();
+        const auto numChannels = juce::jmax (ins, outs);
+
+        buffer.setSize (numChannels, numSamples, false, false, true);
+        input.setSize (numChannels, numSamples, false, false, true);
+
+        for (int c = 0; c < ins; ++c)
+            fillChannel (script, input.getWritePointer (c), numSamples);
+
+        for (int c = ins; c < numChannels; ++c)
+            fillChannel (script, input.getWritePointer (c), numSamples); // what a host leaves there
+
+        for (int c = 0; c < numChannels; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, numSamples);
+
+        processor.processBlock (buffer, midi);
+        checkOutput (numSamples, ins, outs);
+
+        if (playHead.playing || playHead.recording)
+            playHead.timeSeconds += numSamples / (std::isfinite (rate) && rate > 0.0 ? rate : 48000.0);
+    }
+
+    void movePlayHead (FuzzedDataProvider& script)
+    {
+        playHead.hasPosition = script.ConsumeIntegralInRange (0, 7) != 0;
+        playHead.hasTime = script.ConsumeIntegralInRange (0, 7) != 0;
+        playHead.playing = script.ConsumeBool();
+        playHead.recording = script.ConsumeIntegralInRange (0, 3) == 0;
+
+        switch (script.ConsumeIntegralInRange (0, 3))
+        {
+            case 0: break; // stays where it is
+            case 1: playHead.timeSeconds = 0.0; break; // a loop back to the start
+            case 2: playHead.timeSeconds += (double) script.ConsumeIntegralInRange (-100000, 100000) / 1000.0; break;
+            default: playHead.timeSeconds = pickDouble (script); break;
+        }
+    }
+
+    void openOrCloseEditor()
+    {
+        if (editor != nullptr)
+        {
+            editor.reset();
+            return;
+        }
+
+        editor.reset (dynamic_cast<QuorlixDravlinAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    void clickMode (FuzzedDataProvider& script)
+    {
+        auto& panel = processor.meterPanel;
+        panel.buttonClicked (&panel.modeButtons[(size_t) script.ConsumeIntegralInRange (0, Dravlin::kNumModes - 1)]);
+    }
+
+    void refresh (FuzzedDataProvider& script)
+    {
+        clockNanos += script.ConsumeIntegralInRange<juce::int64> (0, 1000000000);
+
+        // The display clock drives refreshes only while there is a display.
+        if (editor != nullptr)
+            editor->refreshDisplays (clockNanos);
+    }
+
+    void resizeAndPaint (FuzzedDataProvider& script)
+    {
+        if (editor == nullptr)
+            return;
+
+        using Editor = QuorlixDravlinAudioProcessorEditor;
+        const auto width = script.ConsumeIntegralInRange (Editor::kMinWidth, 1600);
+        const auto height = script.ConsumeIntegralInRange (Editor::kMinHeight, 1000);
+        editor->setSize (width, height);
+
+        juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (script.ConsumeBool() ? 1.0f : 2.0f));
+        editor->paintEntireComponent (g, true);
+    }
+
+    void release() { processor.releaseResources(); }
+
+private:
+    void checkOutput (int numSamples, int ins, int outs) const
+    {
+        using Frame = juce::AudioProcessorQuorlix;
+
+        if (outs < 1 || numSamples < 1)
+            return;
+
+        const auto* inLeft = input.getReadPointer (0);
+        const auto* outLeft = buffer.getReadPointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto expected = Frame::clampSample (inLeft[i], Frame::kLeftLowerBound, Frame::kUpperBound);
+            if (! sameBits (outLeft[i], expected))
+                fail ("left", 0, i, inLeft[i], outLeft[i], expected);
+        }
+
+        if (outs < 2)
+            return;
+
+        // Stereo in, each side clamped to its own range; mono in, the clamped left on both sides.
+        const auto stereo = ins >= 2;
+        const auto* inRight = input.getReadPointer (stereo ? 1 : 0);
+        const auto* outRight = buffer.getReadPointer (1);
+        const auto lower = stereo ? Frame::kRightLowerBound : Frame::kLeftLowerBound;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto expected = Frame::clampSample (inRight[i], lower, Frame::kUpperBound);
+            if (! sameBits (outRight[i], expected))
+                fail ("right", 1, i, inRight[i], outRight[i], expected);
+        }
+    }
+
+    QuorlixDravlinAudioProcessor processor;
+    ScriptedPlayHead playHead;
+    std::unique_ptr<QuorlixDravlinAudioProcessorEditor> editor;
+    juce::AudioBuffer<float> buffer{ 2, kMaxBlock };
+    juce::AudioBuffer<float> input{ 2, kMaxBlock };
+    juce::MidiBuffer midi;
+    double rate = 48000.0;
+    int preparedBlock = 512;
+    juce::int64 clockNanos = 0;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // Components, fonts and images need JUCE's GUI side up; this thread is its message thread.
+    // Kept for the whole run.
+    static juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider script (data, size);
+    ScriptedHost host;
+
+    // A host prepares before its first block; what follows is up to the script.
+    host.prepare (script);
+
+    for (int step = 0; step < 64 && script.remaining_bytes() > 0; ++step)
+    {
+        switch (script.ConsumeIntegralInRange (0, 8))
+        {
+            case 0: host.prepare (script); break;
+            case 1: host.changeLayout (script); break;
+            case 2: host.movePlayHead (script); break;
+            case 3: host.openOrCloseEditor(); break;
+            case 4: host.clickMode (script); break;
+            case 5: host.refresh (script); break;
+            case 6: host.resizeAndPaint (script); break;
+            case 7: host.release(); break;
+            default: host.runBlock (script); break;
+        }
+    }
+
+    return 0;
+}

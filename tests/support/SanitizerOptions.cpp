@@ -1,0 +1,12 @@
+// The settings of AddressSanitizer, LeakSanitizer and UBSan for the programs built with them: the
+// sanitizers' runtimes ask for these at start-up, so a program run by hand reports the same way as
+// under CTest. ASAN_OPTIONS and the like, when set, still add to them.
+
+extern "C"
+{
+// A report ends the program with a stack, leaks are looked for at exit, and an assertion's abort
+// shows where it came from.
+__attribute__ ((visibility ("default"))) const char* __asan_default_options() { return "detect_leaks=1:handle_abort=1:check_initialization_order=1:strict_init_order=1"; }
+
+__attribute__ ((visibility ("default"))) const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+}
