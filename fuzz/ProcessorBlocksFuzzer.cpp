@@ -20,6 +20,11 @@ namespace
 {
 constexpr int kMaxBlock = 8192;
 
+// What one input may cost, so that the fuzzer tries many: twice the 65,536 samples after which
+// the frame's periodic call comes round again, and a few paints.
+constexpr int kMaxSamplesPerInput = 1 << 17;
+constexpr int kMaxPaintsPerInput = 4;
+
 /** A play head set by the script: no position, or a time that need not be finite. */
 class ScriptedPlayHead final : public juce::AudioPlayHead
 {
@@ -178,7 +183,8 @@ public:
 
     void changeLayout (FuzzedDataProvider& script)
     {
-        const auto set = script.ConsumeBool() ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto set =
+            script.ConsumeBool() ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
         layout.outputBuses.add (set);
@@ -195,7 +201,8 @@ public:
 
     void runBlock (FuzzedDataProvider& script)
     {
-        const auto numSamples = script.ConsumeIntegralInRange (0, kMaxBlock);
+        const auto numSamples = script.ConsumeIntegralInRange (0, juce::jmin (kMaxBlock, samplesLeft));
+        samplesLeft -= numSamples;
         const auto ins = processor.getTotalNumInputChannels();
         const auto outs = processor.getTotalNumOutputChannels();
         const auto numChannels = juce::jmax (ins, outs);
@@ -228,10 +235,17 @@ public:
 
         switch (script.ConsumeIntegralInRange (0, 3))
         {
-            case 0: break; // stays where it is
-            case 1: playHead.timeSeconds = 0.0; break; // a loop back to the start
-            case 2: playHead.timeSeconds += (double) script.ConsumeIntegralInRange (-100000, 100000) / 1000.0; break;
-            default: playHead.timeSeconds = pickDouble (script); break;
+            case 0:
+                break; // stays where it is
+            case 1:
+                playHead.timeSeconds = 0.0;
+                break; // a loop back to the start
+            case 2:
+                playHead.timeSeconds += (double) script.ConsumeIntegralInRange (-100000, 100000) / 1000.0;
+                break;
+            default:
+                playHead.timeSeconds = pickDouble (script);
+                break;
         }
     }
 
@@ -249,7 +263,8 @@ public:
     void clickMode (FuzzedDataProvider& script)
     {
         auto& panel = processor.meterPanel;
-        panel.buttonClicked (&panel.modeButtons[(size_t) script.ConsumeIntegralInRange (0, Dravlin::kNumModes - 1)]);
+        panel.buttonClicked (
+            &panel.modeButtons[(size_t) script.ConsumeIntegralInRange (0, Dravlin::kNumModes - 1)]);
     }
 
     void refresh (FuzzedDataProvider& script)
@@ -263,9 +278,10 @@ public:
 
     void resizeAndPaint (FuzzedDataProvider& script)
     {
-        if (editor == nullptr)
+        if (editor == nullptr || paintsLeft == 0)
             return;
 
+        --paintsLeft;
         using Editor = QuorlixDravlinAudioProcessorEditor;
         const auto width = script.ConsumeIntegralInRange (Editor::kMinWidth, 1600);
         const auto height = script.ConsumeIntegralInRange (Editor::kMinHeight, 1000);
@@ -323,8 +339,14 @@ private:
     double rate = 48000.0;
     int preparedBlock = 512;
     juce::int64 clockNanos = 0;
+    int samplesLeft = kMaxSamplesPerInput;
+    int paintsLeft = kMaxPaintsPerInput;
 };
 } // namespace
+
+// libFuzzer's entry points.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -346,15 +368,33 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         switch (script.ConsumeIntegralInRange (0, 8))
         {
-            case 0: host.prepare (script); break;
-            case 1: host.changeLayout (script); break;
-            case 2: host.movePlayHead (script); break;
-            case 3: host.openOrCloseEditor(); break;
-            case 4: host.clickMode (script); break;
-            case 5: host.refresh (script); break;
-            case 6: host.resizeAndPaint (script); break;
-            case 7: host.release(); break;
-            default: host.runBlock (script); break;
+            case 0:
+                host.prepare (script);
+                break;
+            case 1:
+                host.changeLayout (script);
+                break;
+            case 2:
+                host.movePlayHead (script);
+                break;
+            case 3:
+                host.openOrCloseEditor();
+                break;
+            case 4:
+                host.clickMode (script);
+                break;
+            case 5:
+                host.refresh (script);
+                break;
+            case 6:
+                host.resizeAndPaint (script);
+                break;
+            case 7:
+                host.release();
+                break;
+            default:
+                host.runBlock (script);
+                break;
         }
     }
 

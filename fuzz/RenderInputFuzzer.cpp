@@ -34,9 +34,15 @@ const juce::File& inputFile()
 juce::int64 samplesToPlay (const AudioInput& input)
 {
     const auto tenth = (juce::int64) std::ceil (input.getSampleRate() / 10.0);
-    return juce::jlimit ((juce::int64) 1, juce::jmin (input.getLengthInSamples(), (juce::int64) 48000), tenth);
+    return juce::jlimit ((juce::int64) 1,
+                         juce::jmin (input.getLengthInSamples(), (juce::int64) 48000),
+                         tenth);
 }
 } // namespace
+
+// libFuzzer's entry points.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

@@ -2,11 +2,16 @@
 // sanitizers' runtimes ask for these at start-up, so a program run by hand reports the same way as
 // under CTest. ASAN_OPTIONS and the like, when set, still add to them.
 
-extern "C"
-{
+#define DRAVLIN_SANITIZER_HOOK extern "C" __attribute__ ((visibility ("default"), used))
+
+DRAVLIN_SANITIZER_HOOK const char* __asan_default_options();
+DRAVLIN_SANITIZER_HOOK const char* __ubsan_default_options();
+
 // A report ends the program with a stack, leaks are looked for at exit, and an assertion's abort
 // shows where it came from.
-__attribute__ ((visibility ("default"))) const char* __asan_default_options() { return "detect_leaks=1:handle_abort=1:check_initialization_order=1:strict_init_order=1"; }
-
-__attribute__ ((visibility ("default"))) const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __asan_default_options()
+{
+    return "detect_leaks=1:handle_abort=1:check_initialization_order=1:strict_init_order=1";
 }
+
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }

@@ -78,7 +78,7 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     {
         streamCopy = std::make_unique<juce::TemporaryFile> (".stream");
 
-        error = copyStream (stream, path, streamCopy->getFile());
+        error = copyAside (stream, path, streamCopy->getFile());
 
         if (error.isNotEmpty())
             return {};
@@ -117,19 +117,19 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     return std::unique_ptr<AudioInput> (new AudioInput (std::move (reader), path));
 }
 
-juce::String AudioInput::copyStream (juce::InputStream& stream, const juce::String& path, const juce::File& copy)
+juce::String AudioInput::copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to)
 {
-    juce::FileOutputStream out (copy);
+    juce::FileOutputStream out (to);
 
     if (! out.openedOk())
-        return "cannot read " + path + " from a pipe: cannot write its copy to " + copy.getFullPathName();
+        return "cannot read " + path + " from a pipe: cannot write its copy to " + to.getFullPathName();
 
     juce::HeapBlock<char> chunk (kStreamChunkBytes);
     juce::int64 total = 0;
 
     for (;;)
     {
-        const auto got = stream.read (chunk, kStreamChunkBytes);
+        const auto got = in.read (chunk, kStreamChunkBytes);
 
         if (got <= 0)
             break;
@@ -141,14 +141,14 @@ juce::String AudioInput::copyStream (juce::InputStream& stream, const juce::Stri
                    + " GiB, more than this program copies aside to read; save it to a file and give that";
 
         if (! out.write (chunk, (size_t) got))
-            return "cannot read " + path + " from a pipe: writing its copy to " + copy.getFullPathName()
+            return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
                    + " failed (" + out.getStatus().getErrorMessage() + ")";
     }
 
     out.flush();
 
     if (out.getStatus().failed())
-        return "cannot read " + path + " from a pipe: writing its copy to " + copy.getFullPathName()
+        return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
                + " failed (" + out.getStatus().getErrorMessage() + ")";
 
     return {};

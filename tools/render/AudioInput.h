@@ -56,7 +56,7 @@ private:
     static constexpr int kStreamChunkBytes = 1 << 16;
 
     /** Copies a stream into a file; returns one sentence saying why not, or nothing. */
-    static juce::String copyStream (juce::InputStream& stream, const juce::String& path, const juce::File& copy);
+    static juce::String copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> memory;

@@ -599,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P (
 struct PipeCase
 {
     const char* name;
-    int format; // SF_FORMAT_* container and encoding; 0 for a file that is not audio
+    int format;           // SF_FORMAT_* container and encoding; 0 for a file that is not audio
     const char* expected; // in the report's name of the format, or in the one message
     double peakToleranceDb;
 };
@@ -647,8 +647,8 @@ TEST_P (RenderPipe, ReadsEveryFormatThroughAPipeAndLeavesNoCopy)
     }
 
     ASSERT_EQ (child.getExitCode(), 0u) << output;
-    const auto json =
-        juce::JSON::parse (output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    const auto json = juce::JSON::parse (
+        output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
     ASSERT_TRUE (json.isObject()) << output;
     EXPECT_TRUE (json["input"].toString().startsWith ("/dev/fd/")) << json["input"].toString();
     EXPECT_TRUE (json["format"].toString().contains (c.expected)) << json["format"].toString();
