@@ -168,7 +168,7 @@ public:
 
     ~ScriptedHost()
     {
-        editor.reset();
+        closeEditor();
         processor.releaseResources();
         processor.setPlayHead (nullptr);
     }
@@ -253,11 +253,20 @@ public:
     {
         if (editor != nullptr)
         {
-            editor.reset();
+            closeEditor();
             return;
         }
 
         editor.reset (dynamic_cast<QuorlixDravlinAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    /** As JUCE's wrappers close a window: the processor is told before the editor goes. */
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
     }
 
     void clickMode (FuzzedDataProvider& script)
