@@ -145,11 +145,14 @@ void fillChannel (FuzzedDataProvider& script, float* samples, int numSamples)
     }
 }
 
-void fail (const char* what, int channel, int index, float input, float output, float expected)
+void fail (const char* side, int channel, int index, float input, float output, float lowerBound)
 {
+    const auto expected = juce::AudioProcessorQuorlix::clampSample (input,
+                                                                    lowerBound,
+                                                                    juce::AudioProcessorQuorlix::kUpperBound);
     std::fprintf (stderr,
                   "ProcessorBlocks: %s: channel %d sample %d: input %a gave %a, not the clamped %a\n",
-                  what,
+                  side,
                   channel,
                   index,
                   (double) input,
@@ -159,6 +162,21 @@ void fail (const char* what, int channel, int index, float input, float output, 
 }
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+/**
+    Whether an output sample is the clamped input. The frame runs with denormals flushed, so a
+    subnormal input may also come out as a zero: only input free of denormal numbers is promised
+    to pass bit for bit.
+*/
+bool isClamped (float input, float output, float lowerBound)
+{
+    using Frame = juce::AudioProcessorQuorlix;
+
+    if (sameBits (output, Frame::clampSample (input, lowerBound, Frame::kUpperBound)))
+        return true;
+
+    return std::fpclassify (input) == FP_SUBNORMAL && std::fpclassify (output) == FP_ZERO;
+}
 
 /** The host: one processor, its play head, an editor while one is open. */
 class ScriptedHost
@@ -316,11 +334,8 @@ private:
         const auto* outLeft = buffer.getReadPointer (0);
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto expected = Frame::clampSample (inLeft[i], Frame::kLeftLowerBound, Frame::kUpperBound);
-            if (! sameBits (outLeft[i], expected))
-                fail ("left", 0, i, inLeft[i], outLeft[i], expected);
-        }
+            if (! isClamped (inLeft[i], outLeft[i], Frame::kLeftLowerBound))
+                fail ("left", 0, i, inLeft[i], outLeft[i], Frame::kLeftLowerBound);
 
         if (outs < 2)
             return;
@@ -332,11 +347,8 @@ private:
         const auto lower = stereo ? Frame::kRightLowerBound : Frame::kLeftLowerBound;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto expected = Frame::clampSample (inRight[i], lower, Frame::kUpperBound);
-            if (! sameBits (outRight[i], expected))
-                fail ("right", 1, i, inRight[i], outRight[i], expected);
-        }
+            if (! isClamped (inRight[i], outRight[i], lower))
+                fail ("right", 1, i, inRight[i], outRight[i], lower);
     }
 
     QuorlixDravlinAudioProcessor processor;

@@ -6,6 +6,7 @@
 
 DRAVLIN_SANITIZER_HOOK const char* __asan_default_options();
 DRAVLIN_SANITIZER_HOOK const char* __ubsan_default_options();
+DRAVLIN_SANITIZER_HOOK const char* __lsan_default_suppressions();
 
 // A report ends the program with a stack, leaks are looked for at exit, and an assertion's abort
 // shows where it came from.
@@ -15,3 +16,8 @@ const char* __asan_default_options()
 }
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+// fontconfig keeps a little of what it parsed from its configuration files out of reach once JUCE
+// has loaded the configuration (FcInitLoadConfigAndFonts, once per process): not ours to fix, and
+// it would fail every fuzz run whose first input draws text.
+const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
