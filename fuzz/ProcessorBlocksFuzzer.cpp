@@ -4,6 +4,8 @@
 // painted and closed, modes clicked and refreshes run. Every output sample must be the clamped
 // input; the sanitizers and JUCE's assertions catch the rest.
 
+#include "FuzzJuceRuntime.h"
+
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
@@ -371,9 +373,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Components, fonts and images need JUCE's GUI side up; this thread is its message thread.
-    // Kept for the whole run.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    FuzzJuceRuntime::get();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // report written. Most inputs are refused with a message; none may fault.
 
 #include "AudioInput.h"
+#include "FuzzJuceRuntime.h"
 #include "OfflineRenderer.h"
 #include "RenderReport.h"
 
@@ -46,9 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Images, fonts and the editor need JUCE's GUI side up, though no window opens. Kept for the
-    // whole run.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    FuzzJuceRuntime::get();
     inputFile();
     return 0;
 }
