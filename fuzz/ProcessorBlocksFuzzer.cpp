@@ -22,10 +22,13 @@ namespace
 {
 constexpr int kMaxBlock = 8192;
 
-// What one input may cost, so that the fuzzer tries many: twice the 65,536 samples after which
-// the frame's periodic call comes round again, and a few paints.
-constexpr int kMaxSamplesPerInput = 1 << 17;
-constexpr int kMaxPaintsPerInput = 4;
+// What one input may cost, so that the fuzzer tries many: the 65,536 samples after which the
+// frame's periodic call comes round again and two blocks more, and two paints of at most 1200 x
+// 800 points.
+constexpr int kMaxSamplesPerInput = 65536 + 2 * kMaxBlock;
+constexpr int kMaxPaintsPerInput = 2;
+constexpr int kMaxPaintWidth = 1200;
+constexpr int kMaxPaintHeight = 800;
 
 /** A play head set by the script: no position, or a time that need not be finite. */
 class ScriptedPlayHead final : public juce::AudioPlayHead
@@ -312,8 +315,8 @@ public:
 
         --paintsLeft;
         using Editor = QuorlixDravlinAudioProcessorEditor;
-        const auto width = script.ConsumeIntegralInRange (Editor::kMinWidth, 1600);
-        const auto height = script.ConsumeIntegralInRange (Editor::kMinHeight, 1000);
+        const auto width = script.ConsumeIntegralInRange (Editor::kMinWidth, kMaxPaintWidth);
+        const auto height = script.ConsumeIntegralInRange (Editor::kMinHeight, kMaxPaintHeight);
         editor->setSize (width, height);
 
         juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
