@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -270,9 +271,22 @@ bool Dravlin::tryPrepareFromAudioThread (float sampleRate)
     return true;
 }
 
+int Dravlin::wholeHertz (float sampleRate) noexcept
+{
+    // The processor takes rates up to ten billion hertz, more than an int holds: those beyond it
+    // are kept as the largest int, where a conversion would be undefined (and gave a negative
+    // rate, which a click then prepared the panel with).
+    constexpr auto kBeyondInt = 2147483648.0f;
+
+    if (! (sampleRate >= 100.0f))
+        return 96000;
+
+    return sampleRate < kBeyondInt ? (int) sampleRate : std::numeric_limits<int>::max();
+}
+
 void Dravlin::prepareLocked (float sampleRate)
 {
-    sampleRateHz.store (sampleRate >= 100.0f ? (int) sampleRate : 96000, std::memory_order_relaxed);
+    sampleRateHz.store (wholeHertz (sampleRate), std::memory_order_relaxed);
 
     subLowPass.design ((double) sampleRate, (double) kSubCutoffHz, false, 1, false);
     harshHighPass.design (sampleRate, kHarshCutoffHz, true, 0, true);

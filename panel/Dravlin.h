@@ -183,6 +183,9 @@ private:
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);
 
+    /** sampleRateHz for a rate: whole hertz from 100 Hz on, at most the largest int; else 96000. */
+    static int wholeHertz (float sampleRate) noexcept;
+
     /** The work of measureSample() for one sample; the caller holds the intake. */
     void analyseSample (float left, float right) noexcept;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -146,6 +147,18 @@ TEST (PanelPrepare, KeepsWholeHertzAndAClickPreparesAtThatRate)
     EXPECT_EQ (panel.sampleRateHz.load(), 95999);
     panel.buttonClicked (&panel.modeButtons[1]);
     EXPECT_EQ (panel.spectrumView.sampleRate, 95999.0f);
+}
+
+// The processor takes rates up to ten billion hertz; whole hertz beyond an int's range stay
+// positive, and a click prepares at a positive rate with the Harsh low-pass on.
+TEST (PanelPrepare, KeepsARateBeyondAnIntPositive)
+{
+    Dravlin panel;
+    panel.prepare (5.0e9f);
+    EXPECT_EQ (panel.sampleRateHz.load(), std::numeric_limits<int>::max());
+    panel.buttonClicked (&panel.modeButtons[1]);
+    EXPECT_EQ (panel.sampleRateHz.load(), std::numeric_limits<int>::max());
+    EXPECT_GT (panel.spectrumView.sampleRate, 2.0e9f);
 }
 
 TEST (PanelPrepare, AClickLeavesHeldPeaksAndTheirCountdowns)

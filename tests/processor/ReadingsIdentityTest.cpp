@@ -307,7 +307,21 @@ TEST_P (ReadingsIdentity, MatchThePlainAnalysisBitForBit)
 
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto clamp = [] (float x, float lo) { return x >= lo ? (x < 20.0f ? x : 20.0f) : lo; };
+                    // The frame's clamp takes a subnormal input as zero of its sign, as its SSE
+                    // instructions do with denormals flushed. Done here by the bits: whether plain
+                    // comparisons and selects keep a subnormal's bits depends on the compiler's
+                    // choice of instructions (clang at -O1 kept them).
+                    const auto clamp = [] (float x, float lo)
+                    {
+                        juce::uint32 bits;
+                        std::memcpy (&bits, &x, sizeof (bits));
+
+                        if ((bits & 0x7f800000u) == 0)
+                            bits &= 0x80000000u;
+
+                        std::memcpy (&x, &bits, sizeof (bits));
+                        return x >= lo ? (x < 20.0f ? x : 20.0f) : lo;
+                    };
                     plain.sample (clamp (buffer.getSample (0, i), -30.0f),
                                   clamp (buffer.getSample (1, i), -20.0f),
                                   editorOpen,

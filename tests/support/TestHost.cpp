@@ -59,4 +59,11 @@ void TestHost::openEditor()
         currentEditor.reset (processor.createEditorIfNeeded());
 }
 
-void TestHost::closeEditor() { currentEditor.reset(); }
+void TestHost::closeEditor()
+{
+    // The processor is told first, as JUCE's wrappers do when a window closes; the editor asserts it.
+    if (currentEditor != nullptr)
+        processor.editorBeingDeleted (currentEditor.get());
+
+    currentEditor.reset();
+}

@@ -4,7 +4,21 @@
 
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+
+namespace
+{
+/** True for a regular file; false for a pipe, a FIFO, a device or a socket, which cannot seek. */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+} // namespace
 
 AudioInput::AudioInput (juce::AudioBuffer<float> buffer, double rate, juce::String inputName)
     : memory (std::move (buffer))
@@ -45,16 +59,36 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
         return {};
     }
 
-    // Opened first on its own, so that a file we may not read is not reported as a bad format.
-    if (! juce::FileInputStream (file).openedOk())
+    // Opened first on its own, so that a file we may not read is not reported as a bad format. A
+    // stream is read from this one opening: a FIFO's writer may stop once its reader has closed.
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
     {
         error = "cannot read " + path;
         return {};
     }
 
+    // libsndfile seeks in every format but a few (a FLAC, an Ogg file, an MP3 through a pipe all
+    // fail), so a stream that cannot seek (`<(decoder ...)`) is copied aside first and read from
+    // there. The copy is unlinked once open: nothing is left behind, whatever happens next.
+    std::unique_ptr<juce::TemporaryFile> streamCopy;
+
+    if (! isRegularFile (file))
+    {
+        streamCopy = std::make_unique<juce::TemporaryFile> (".stream");
+
+        error = copyAside (stream, path, streamCopy->getFile());
+
+        if (error.isNotEmpty())
+            return {};
+    }
+
     // By content, not by name: an Ogg file named .oga, a WAV named .bin, a FLAC without one.
     juce::String reason;
-    std::unique_ptr<juce::AudioFormatReader> reader (SndfileReader::open (file, reason));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        SndfileReader::open (streamCopy != nullptr ? streamCopy->getFile() : file, reason));
+    streamCopy.reset();
 
     if (reader == nullptr)
     {
@@ -81,6 +115,43 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     }
 
     return std::unique_ptr<AudioInput> (new AudioInput (std::move (reader), path));
+}
+
+juce::String AudioInput::copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to)
+{
+    juce::FileOutputStream out (to);
+
+    if (! out.openedOk())
+        return "cannot read " + path + " from a pipe: cannot write its copy to " + to.getFullPathName();
+
+    juce::HeapBlock<char> chunk (kStreamChunkBytes);
+    juce::int64 total = 0;
+
+    for (;;)
+    {
+        const auto got = in.read (chunk, kStreamChunkBytes);
+
+        if (got <= 0)
+            break;
+
+        total += got;
+
+        if (total > kMaxStreamBytes)
+            return path + " is a stream of more than " + juce::String (kMaxStreamBytes >> 30)
+                   + " GiB, more than this program copies aside to read; save it to a file and give that";
+
+        if (! out.write (chunk, (size_t) got))
+            return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
+                   + " failed (" + out.getStatus().getErrorMessage() + ")";
+    }
+
+    out.flush();
+
+    if (out.getStatus().failed())
+        return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
+               + " failed (" + out.getStatus().getErrorMessage() + ")";
+
+    return {};
 }
 
 bool AudioInput::read (juce::AudioBuffer<float>& buffer, juce::int64 startSample, int numSamples)

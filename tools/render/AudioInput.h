@@ -21,6 +21,9 @@ public:
         Opens a file, or returns nullptr and sets error to one sentence saying why not: missing,
         a folder, unreadable, not in a format this program reads, no audio in it, or a sample
         rate the plug-in does not take.
+
+        A pipe or anything else that cannot seek (`<(decoder ...)`, a FIFO) is copied into a
+        temporary file first, up to kMaxStreamBytes, and read from there in any format.
     */
     static std::unique_ptr<AudioInput> open (const juce::File& file, juce::String& error);
 
@@ -44,8 +47,16 @@ public:
     */
     bool read (juce::AudioBuffer<float>& buffer, juce::int64 startSample, int numSamples);
 
+    /** The most of a stream that is copied aside to be read. */
+    static constexpr juce::int64 kMaxStreamBytes = (juce::int64) 4 << 30;
+
 private:
     AudioInput (std::unique_ptr<juce::AudioFormatReader> reader, juce::String name);
+
+    static constexpr int kStreamChunkBytes = 1 << 16;
+
+    /** Copies a stream into a file; returns one sentence saying why not, or nothing. */
+    static juce::String copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> memory;

@@ -594,6 +594,80 @@ INSTANTIATE_TEST_SUITE_P (
         InputCase{ "mp3NamedWav", "in.wav", kMp3, 1, "Layer III", 0.5, "" }));
 
 //==============================================================================================
+// An input through a pipe, as `dravlin-render <(decoder ...)` hands it over: no format may depend
+// on seeking in it, and the copy the tool reads it from is gone afterwards.
+struct PipeCase
+{
+    const char* name;
+    int format;           // SF_FORMAT_* container and encoding; 0 for a file that is not audio
+    const char* expected; // in the report's name of the format, or in the one message
+    double peakToleranceDb;
+};
+
+void PrintTo (const PipeCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderPipe : public ::testing::TestWithParam<PipeCase>
+{
+};
+
+TEST_P (RenderPipe, ReadsEveryFormatThroughAPipeAndLeavesNoCopy)
+{
+    const auto c = GetParam();
+    ScratchFolder scratch;
+    const auto input = scratch / "in";
+    const auto temporary = scratch / "tmp";
+    ASSERT_TRUE (temporary.createDirectory());
+
+    if (c.format != 0)
+        writeTones (input, c.format, 2, { { 0.5, 0.25f, 0.25f } }); // -12.04 dB
+    else
+        input.replaceWithText ("not audio at all\n");
+
+    // Through bash's process substitution, the way a user writes it; the copy goes to TMPDIR.
+    juce::StringArray command{ "/bin/bash",
+                               "-c",
+                               "TMPDIR=\"$2\" exec \"$0\" <(cat \"$1\") --report -",
+                               juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
+                                                                          DRAVLIN_RENDER_PATH),
+                               input.getFullPathName(),
+                               temporary.getFullPathName() };
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.waitForProcessToFinish (120000));
+
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty())
+        << "the copy of the stream is removed";
+
+    if (c.format == 0)
+    {
+        EXPECT_NE (child.getExitCode(), 0u);
+        EXPECT_TRUE (output.contains (c.expected)) << output;
+        return;
+    }
+
+    ASSERT_EQ (child.getExitCode(), 0u) << output;
+    const auto json = juce::JSON::parse (
+        output.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+    ASSERT_TRUE (json.isObject()) << output;
+    EXPECT_TRUE (json["input"].toString().startsWith ("/dev/fd/")) << json["input"].toString();
+    EXPECT_TRUE (json["format"].toString().contains (c.expected)) << json["format"].toString();
+    EXPECT_NEAR ((double) json["durationSeconds"], 0.5, 0.001);
+    EXPECT_NEAR (decibels (json["meters"]["main"]["heldPeakDb"][0]), -12.04, c.peakToleranceDb);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Formats,
+    RenderPipe,
+    ::testing::Values (PipeCase{ "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAV", 0.01 },
+                       PipeCase{ "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "FLAC", 0.01 },
+                       PipeCase{ "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "AIFF", 0.01 },
+                       PipeCase{ "vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Vorbis", 0.5 },
+                       PipeCase{ "opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus", 1.5 },
+                       PipeCase{ "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "Layer III", 0.5 },
+                       PipeCase{ "notAudio", 0, "is not an audio file this program reads", 0.0 }));
+
+//==============================================================================================
 struct SizeCase
 {
     const char* name;
