@@ -4,16 +4,24 @@
 # status to run.status) and returns when the machine has powered off. The machine's console goes
 # to <job folder>/console.log. QEMU emulates the processor in software (no KVM needed); the host's
 # root is the machine's root, read-only, under a tmpfs overlay.
-#   boot-machine.sh <machine folder> <job folder> <seconds at most>
+#   boot-machine.sh <machine folder> <job folder> <seconds at most> [disk image [keep|discard]]
+# The disk image, when given, is the machine's /dev/vda; with "discard" what the machine writes to
+# it is thrown away at the end.
 # Exits 0 when the job ran (whatever its own status), non-zero with one line when the machine did
 # not boot or did not finish in time.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
+if [ $# -lt 3 ] || [ $# -gt 5 ]; then
     echo "boot-machine.sh: expected the machine folder, the job folder and a time limit" >&2
     exit 2
 fi
-machine=$1 job=$2 limit=$3
+machine=$1 job=$2 limit=$3 disk=${4:-} writes=${5:-keep}
+drive=()
+if [ -n "$disk" ]; then
+    [ -f "$disk" ] || { echo "boot-machine.sh: no disk image at $disk" >&2; exit 2; }
+    drive=(-drive "file=$disk,if=virtio,format=raw,cache=unsafe")
+    [ "$writes" = keep ] || drive[1]+=",snapshot=on"
+fi
 qemu=qemu-system-x86_64
 command -v "$qemu" >/dev/null || { echo "boot-machine.sh: no $qemu (Debian's qemu-system-x86; run scripts/setup)" >&2; exit 1; }
 for f in vmlinuz initrd.gz; do
@@ -33,7 +41,7 @@ timeout --kill-after=10 "$limit" "$qemu" \
     -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
     -device virtio-9p-pci,fsdev=root,mount_tag=hostroot \
     -fsdev "local,id=job,path=$job,security_model=none" \
-    -device virtio-9p-pci,fsdev=job,mount_tag=job </dev/null || status=$?
+    -device virtio-9p-pci,fsdev=job,mount_tag=job "${drive[@]}" </dev/null || status=$?
 
 if [ ! -f "$job/booted" ]; then
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then

@@ -3,7 +3,7 @@
 # no 32-bit code: Debian 12's own kernel (linux-image-amd64, which runs i386 programs), taken from
 # its package with `apt-get download` and unpacked here, never installed, and an initramfs of
 # busybox-static with the modules that mount this machine's root over virtio-9p under a tmpfs
-# overlay (init beside this script). Kept while the kernel package and these files stay the same.
+# overlay and a virtio disk (init beside this script). Kept while the kernel package and these files stay the same.
 #   make-machine.sh <folder>     writes <folder>/vmlinuz and <folder>/initrd.gz
 set -euo pipefail
 
@@ -18,8 +18,9 @@ fail() {
     exit 1
 }
 
-# The modules the initramfs loads; what they need comes along, in the order to load it.
-wanted=(virtio_pci 9pnet_virtio 9p overlay)
+# The modules the initramfs loads; what they need comes along, in the order to load it. The Wine
+# prefix lies on a disk of its own (ext4, whose checksums want crc32c).
+wanted=(virtio_pci 9pnet_virtio 9p overlay virtio_blk crc32c_generic ext4)
 
 applets=$(/bin/busybox --list 2>/dev/null || true)
 grep -qx cpio <<<"$applets" \
