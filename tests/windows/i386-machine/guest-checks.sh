@@ -80,6 +80,7 @@ while :; do
     fi
     # What Wine said, for whoever wonders why the desktop took several starts.
     sed "s/^/start $tries: /" /tmp/desktop.log >>"$job/desktop.log"
+    step "Wine desktop, start $tries failed:"
     if [ "$tries" -ge 10 ]; then
         cat /tmp/desktop.log
         echo "machine: Wine's desktop did not start after $tries tries"

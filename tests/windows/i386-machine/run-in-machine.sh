@@ -4,8 +4,8 @@
 # own tests, which then print each check's output and exit with its status (machine-result.sh).
 #   run-in-machine.sh <machine folder> <checks file>
 # The checks file has one check a line, "NAME SECONDS PROGRAM ARGUMENTS...", separated by tabs;
-# files named there are handed to the machine, a folder named there receives what the program
-# writes into it. The 32-bit Wine prefix is made in the machine on the first run, on a disk image
+# files named there by absolute paths are handed to the machine, a folder named so receives what
+# the program writes into it. The 32-bit Wine prefix is made in the machine on the first run, on a disk image
 # kept as <machine folder>/wine-prefix.img for the next ones. Times of each step go to the output.
 #   DRAVLIN_MACHINE_SECONDS   how long the machine may run at most (default 3000)
 set -euo pipefail
@@ -63,7 +63,9 @@ while IFS="$tab" read -r -a words; do
     [ ${#words[@]} -ge 3 ] || continue
     line="${words[0]}$tab${words[1]}"
     for word in "${words[@]:2}"; do
-        if [ -d "$word" ]; then
+        if [ "${word:0:1}" != / ]; then
+            :
+        elif [ -d "$word" ]; then
             output_folders+=("$word")
             word=/tmp/pictures
         elif [ -f "$word" ]; then
