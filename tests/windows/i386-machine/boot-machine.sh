@@ -7,6 +7,8 @@
 #   boot-machine.sh <machine folder> <job folder> <seconds at most> [disk image [keep|discard]]
 # The disk image, when given, is the machine's /dev/vda; with "discard" what the machine writes to
 # it is thrown away at the end.
+#   DRAVLIN_MACHINE_CPU, DRAVLIN_MACHINE_CPUS, DRAVLIN_MACHINE_MEMORY   QEMU's processor model,
+#   processors and memory (MB) for the machine, to try others
 # Exits 0 when the job ran (whatever its own status), non-zero with one line when the machine did
 # not boot or did not finish in time.
 set -euo pipefail
@@ -35,7 +37,7 @@ rm -f "$job/booted" "$job/run.status" "$job/run.log"
 status=0
 timeout --kill-after=10 "$limit" "$qemu" \
     -machine q35 -accel tcg,thread=multi -smp "${DRAVLIN_MACHINE_CPUS:-2}" -m "${DRAVLIN_MACHINE_MEMORY:-4096}" \
-    -cpu max,-smap,-smep -display none -no-reboot -serial "file:$job/console.log" -monitor none \
+    -cpu "${DRAVLIN_MACHINE_CPU:-max,-smap,-smep}" -display none -no-reboot -serial "file:$job/console.log" -monitor none \
     -kernel "$machine/vmlinuz" -initrd "$machine/initrd.gz" \
     -append "console=ttyS0 quiet panic=-1 sysrq_always_enabled=1" \
     -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
