@@ -1,0 +1,130 @@
+#!/bin/sh
+# Runs inside the emulated machine (boot-machine.sh), from the job folder /job that
+# run-in-machine.sh filled: puts the 32-bit Wine prefix in place (unpacked from the one made
+# earlier on its disk, or made there afresh), starts an X server and one
+# Wine server for all the checks, then runs each check listed in /job/checks and writes its
+# output and exit status to /job/results/NAME.log and NAME.status.
+#   /job/checks: one check a line, "NAME SECONDS PROGRAM ARGUMENTS...", the words separated by
+#   tabs; PROGRAM and any argument naming a file under /job/in run from a copy in the machine's
+#   own memory (a module mapped from the writable share executes zeros), given to the program as
+#   Windows paths, as is any other absolute path (/tmp/pictures, where the editor check's
+#   pictures go; they are handed back in /job/pictures).
+#   /job/make-prefix: there when the disk holds no prefix yet; the prefix is then made on it.
+# Times of each step go to /job/times.
+set -u
+job=/job
+results=$job/results
+mkdir -p "$results"
+: >"$job/times"
+started=$(date +%s)
+step_started=$started
+step() {
+    now=$(date +%s)
+    echo "$1 $((now - step_started)) s" >>"$job/times"
+    step_started=$now
+}
+
+# The programs and modules, copied out of the share.
+cp -r "$job/in" /tmp/in && step "copy in"
+
+export WINEARCH=win32 WINEPREFIX=/tmp/wine-prefix HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
+# No Mono or Gecko (they would ask to be downloaded), no menu entries.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+mkdir -p "$HOME"
+wine=/usr/lib/wine/wine
+# The prefix lies on the machine's disk (/dev/vda): made there on the first run, when /job/make-prefix
+# says so, and used as it is on the next ones (their writes to it are discarded).
+mkdir -p "$WINEPREFIX"
+mount -t ext4 /dev/vda "$WINEPREFIX" || { echo "machine: could not mount the Wine prefix's disk"; exit 1; }
+if [ -f "$job/make-prefix" ]; then
+    # A 32-bit-only prefix: the 32-bit half of a 64-bit one would cost as much again.
+    rm -rf "$WINEPREFIX/lost+found"
+    "$wine" wineboot --init >/tmp/wineboot.log 2>&1
+    wineserver --wait
+    [ -f "$WINEPREFIX/system.reg" ] || { cat /tmp/wineboot.log; echo "machine: Wine made no prefix"; exit 1; }
+    sync
+    echo made >"$job/prefix-made"
+    step "prefix made"
+else
+    [ -f "$WINEPREFIX/system.reg" ] || { echo "machine: the Wine prefix's disk holds no prefix"; exit 1; }
+    step "prefix mounted"
+fi
+
+# An X server for the editor check, of its own, inside the machine.
+Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+waited=0
+while [ ! -S /tmp/.X11-unix/X99 ]; do
+    if [ "$waited" -ge 120 ]; then
+        cat /tmp/xvfb.log
+        echo "machine: the X server did not start within 120 s"
+        exit 1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+done
+step "X server"
+
+# One Wine server for every check, kept while the machine runs: each program then starts in
+# seconds rather than a minute.
+wineserver -p
+# Wine starts its desktop process (explorer) for the first window a program makes and waits 10 s
+# for it; under emulation on a busy machine it takes longer, and that program's windows then
+# fail ("no driver could be loaded"). rundll32 makes a window and returns: started until a
+# window was made without such an error, the desktop is up before any check needs it.
+tries=0
+while :; do
+    tries=$((tries + 1))
+    WINEDEBUG=err+all "$wine" rundll32.exe </dev/null >/tmp/desktop.log 2>&1
+    if ! grep -q -e "no driver could be loaded" -e "failed to create desktop window" -e "explorer process failed" /tmp/desktop.log; then
+        break
+    fi
+    # What Wine said, for whoever wonders why the desktop took several starts.
+    sed "s/^/start $tries: /" /tmp/desktop.log >>"$job/desktop.log"
+    step "Wine desktop, start $tries failed:"
+    if [ "$tries" -ge 10 ]; then
+        cat /tmp/desktop.log
+        echo "machine: Wine's desktop did not start after $tries tries"
+        break
+    fi
+    sleep 5
+done
+step "Wine desktop ($tries start(s))"
+
+windows_path() {
+    echo "Z:$1" | sed 's|/|\\|g'
+}
+
+tab=$(printf '\t')
+while IFS="$tab" read -r name seconds program rest; do
+    [ -n "$name" ] || continue
+    set --
+    old_ifs=$IFS
+    IFS=$tab
+    for argument in $rest; do
+        case "$argument" in
+            /job/in/*) set -- "$@" "$(windows_path "/tmp/in/${argument#/job/in/}")" ;;
+            /*) set -- "$@" "$(windows_path "$argument")" ;;
+            *) set -- "$@" "$argument" ;;
+        esac
+    done
+    IFS=$old_ifs
+    case "$program" in
+        /job/in/*) program="/tmp/in/${program#/job/in/}" ;;
+    esac
+    mkdir -p /tmp/pictures
+    timeout -k 10 "$seconds" "$wine" "$program" "$@" </dev/null >"$results/$name.log" 2>&1
+    status=$?
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+        echo "machine: $name timed out after $seconds s in the emulated machine" >>"$results/$name.log"
+    fi
+    echo "$status" >"$results/$name.status"
+    step "$name"
+done <"$job/checks"
+
+if [ -d /tmp/pictures ]; then
+    mkdir -p "$job/pictures"
+    cp /tmp/pictures/* "$job/pictures/" 2>/dev/null
+fi
+wineserver -k
+umount "$WINEPREFIX"
+echo "total $(($(date +%s) - started)) s" >>"$job/times"
