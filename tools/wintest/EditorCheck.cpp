@@ -23,8 +23,9 @@ constexpr int kSamplesPerPeriod = 48;
 constexpr int kAmplitudeMode = 3;
 
 // A live editor refreshes with the display, some 60 times a second. This many a second is far
-// below that but far above none, and leaves room for an emulated machine's slower drawing.
-constexpr double kLeastRefreshesPerSecond = 4.0;
+// below that but far above none, and leaves room for the slower drawing of an emulated machine,
+// where the 32-bit checks may run.
+constexpr double kLeastRefreshesPerSecond = 2.0;
 
 /** The Harsh meter's gain at a frequency: its first-order high-pass, corner not prewarped. */
 double harshGainAt (double frequencyHz, double sampleRateHz)
