@@ -8,6 +8,7 @@
 
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
+#include "tests/support/TestHost.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -29,32 +30,6 @@ constexpr int kMaxSamplesPerInput = 65536 + 2 * kMaxBlock;
 constexpr int kMaxPaintsPerInput = 2;
 constexpr int kMaxPaintWidth = 1200;
 constexpr int kMaxPaintHeight = 800;
-
-/** A play head set by the script: no position, or a time that need not be finite. */
-class ScriptedPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! hasPosition)
-            return {};
-
-        PositionInfo info;
-
-        if (hasTime)
-            info.setTimeInSeconds (timeSeconds);
-
-        info.setIsPlaying (playing);
-        info.setIsRecording (recording);
-        return info;
-    }
-
-    bool hasPosition = true;
-    bool hasTime = true;
-    double timeSeconds = 0.0;
-    bool playing = false;
-    bool recording = false;
-};
 
 /** A double a host might hand over, the troublesome ones as likely as the ordinary. */
 double pickDouble (FuzzedDataProvider& script)
@@ -357,7 +332,7 @@ private:
     }
 
     QuorlixDravlinAudioProcessor processor;
-    ScriptedPlayHead playHead;
+    TestPlayHead playHead; // set by the script: no position, or a time that need not be finite
     std::unique_ptr<QuorlixDravlinAudioProcessorEditor> editor;
     juce::AudioBuffer<float> buffer{ 2, kMaxBlock };
     juce::AudioBuffer<float> input{ 2, kMaxBlock };
