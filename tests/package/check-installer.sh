@@ -6,8 +6,10 @@
 #      where hosts look and equal the unpacked zip's; the entry in the list of installed programs;
 #      the installed VST3 passes our host's check where it lies; the quiet uninstall command of that
 #      entry removes all of ours and leaves the user's files (one put into the product folder too);
-#   2. the VST2 module into a folder given with /D= that does not exist yet: the uninstaller finds
-#      it and removes it with the folders the installer made for it.
+#   2. the VST2 module into a folder given with /D= that does not exist yet; a second install over
+#      the first keeps that folder; a third into the default folder removes the module from the
+#      folder chosen before, with the folders made for it; the uninstall then removes all of ours,
+#      the folders the first install made included.
 #   check-installer.sh <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>
 # Prints one line a check, "FAIL: ..." for each that fails.
 set -euo pipefail
@@ -41,6 +43,10 @@ ok() {
 }
 seconds() {
     echo $((SECONDS - $1))
+}
+# A path inside the prefix as Windows shows it (with forward slashes).
+shown() {
+    echo "C:${1#"$drive_c"}"
 }
 
 drive_c=$WINEPREFIX/drive_c
@@ -78,10 +84,10 @@ check_same() {
     local from=$1 to=$2 what=$3 file missing=0
     while IFS= read -r file; do
         if [ ! -f "$to/$file" ]; then
-            fail "$what: no $to/$file"
+            fail "$what: no $(shown "$to/$file")"
             missing=1
         elif ! cmp -s "$from/$file" "$to/$file"; then
-            fail "$what: $to/$file differs from $from/$file"
+            fail "$what: $(shown "$to/$file") differs from $from/$file"
             missing=1
         fi
     done < <(cd "$from" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -94,17 +100,17 @@ check_left() {
     local folder=$1 expected=$2 what=$3 found
     if [ -z "$expected" ]; then
         if [ -e "$folder" ]; then
-            fail "$what: $folder is still there, holding: $(cd "$folder" && find . -mindepth 1 | tr '\n' ' ')"
+            fail "$what: $(shown "$folder") is still there, holding: $(cd "$folder" && find . -mindepth 1 | tr '\n' ' ')"
         else
-            ok "$what: $folder is gone"
+            ok "$what: $(shown "$folder") is gone"
         fi
         return
     fi
     found=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort) || true
     if [ "$found" = "$expected" ]; then
-        ok "$what: $folder holds only $(tr '\n' ' ' <<<"$expected")"
+        ok "$what: $(shown "$folder") holds only $(tr '\n' ' ' <<<"$expected")"
     else
-        fail "$what: $folder holds [$(tr '\n' ' ' <<<"$found")], expected [$(tr '\n' ' ' <<<"$expected")]"
+        fail "$what: $(shown "$folder") holds [$(tr '\n' ' ' <<<"$found")], expected [$(tr '\n' ' ' <<<"$expected")]"
     fi
 }
 
@@ -158,10 +164,10 @@ check_same "$unpacked/VST3/$product.vst3" "$vst3_bundle" "the VST3 bundle"
 check_same "$unpacked/VST2 32-bit" "$default_vst2" "the VST2 module"
 for text in LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$unpacked/$text" "$product_folder/$text" && ok "$text in the product folder" \
-        || fail "$text missing from $product_folder or different from the zip's"
+        || fail "$text missing from $(shown "$product_folder") or different from the zip's"
 done
 [ -f "$product_folder/Uninstall.exe" ] && ok "the uninstaller in the product folder" \
-    || fail "no uninstaller in $product_folder"
+    || fail "no uninstaller in $(shown "$product_folder")"
 
 # The entry in the list of installed programs (the 64-bit registry, where a 64-bit Windows lists
 # a 64-bit program).
@@ -209,26 +215,50 @@ rm "$product_folder/My notes.txt"
 rmdir "$product_folder"
 check_nothing_left "after the uninstall"
 
-# 2. The VST2 module into a folder of the user's choice, which does not exist yet.
+# 2. The VST2 module into a folder of the user's choice, which does not exist yet; installed over
+# once more as it is; then moved back to the default folder by a third install.
 chosen='C:\Audio Plugins\VST2 32-bit'
 chosen_folder="$drive_c/Audio Plugins/VST2 32-bit"
-# Windows hands the installer its command line as written, and NSIS takes all after /D= as the
-# folder, spaces and all; Wine would quote an argument with spaces, so a batch file writes it.
 installer_windows=$("$wine64" winepath --windows "$installer" 2>/dev/null | tr -d '\r')
-printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$installer_windows" "$chosen" >"$drive_c/install.bat"
-start=$SECONDS
-if run cmd /c 'C:\install.bat'; then
-    ok "the silent install into $chosen succeeded ($(seconds "$start") s)"
-else
-    fail "the silent install into $chosen failed: $(cat "$scratch/run.log")"
-fi
-rm "$drive_c/install.bat"
+# Installs silently into the VST2 folder $1 (Windows' path). Windows hands the installer its
+# command line as written, and NSIS takes all after /D= as the folder, spaces and all; Wine would
+# quote an argument with spaces, so a batch file writes it.
+install_into() {
+    printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$installer_windows" "$1" >"$drive_c/install.bat"
+    start=$SECONDS
+    if run cmd /c 'C:\install.bat'; then
+        ok "the silent install into $1 succeeded ($(seconds "$start") s)"
+    else
+        fail "the silent install into $1 failed: $(cat "$scratch/run.log")"
+    fi
+    rm "$drive_c/install.bat"
+}
+
+install_into "$chosen"
 check_same "$unpacked/VST2 32-bit" "$chosen_folder" "the VST2 module in the folder chosen"
 check_left "$default_vst2" "Users Own Plugin.dll" "with another folder chosen, the default VST2 folder"
+
+# Over the first install, without /D=: the folder of the first.
+start=$SECONDS
+if run "$installer" /S; then
+    ok "the silent install over the first succeeded ($(seconds "$start") s)"
+else
+    fail "the silent install over the first failed: $(cat "$scratch/run.log")"
+fi
+check_same "$unpacked/VST2 32-bit" "$chosen_folder" "over the first install, the VST2 module in the folder chosen before"
+check_left "$default_vst2" "Users Own Plugin.dll" "over the first install, the default VST2 folder"
+
+# Into the default folder: the module in the folder chosen before goes, with the folders made for it.
+install_into 'C:\Program Files (x86)\Steinberg\VstPlugins'
+check_left "$default_vst2" "$(printf '%s\n' "$vst2_module" "Users Own Plugin.dll" | LC_ALL=C sort)" \
+    "moved back, the default VST2 folder"
+check_left "$drive_c/Audio Plugins" "" "moved back, the folders made for the folder chosen before"
+
+# The folders the first install made go, though later installs found them there.
 uninstall
-check_left "$drive_c/Audio Plugins" "" "after the uninstall, the folders made for the VST2 module"
-check_left "$default_vst2" "Users Own Plugin.dll" "after the second uninstall, the default VST2 folder"
-check_nothing_left "after the second uninstall"
+check_left "$default_vst2" "Users Own Plugin.dll" "after the last uninstall, the default VST2 folder"
+check_left "$vst3_folder" "" "after the last uninstall, the VST3 folder the first install made"
+check_nothing_left "after the last uninstall"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
