@@ -138,9 +138,22 @@ FunctionEnd
 !insertmacro DravlinRemoveCreatedFoldersFunction ""
 !insertmacro DravlinRemoveCreatedFoldersFunction "un."
 
+; Where UAC does not raise the installer to an administrator (it is off, or the account cannot be
+; raised), writing into Program Files and HKLM would fail half way: stop before anything is written.
+!macro DravlinRequireAdministrator
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "admin"
+        MessageBox MB_ICONSTOP "${PRODUCT} needs an administrator to install or uninstall it." /SD IDOK
+        SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+        Quit
+    ${EndIf}
+!macroend
+
 Function .onInit
     SetShellVarContext all
     SetRegView 64
+    !insertmacro DravlinRequireAdministrator
     ${If} $INSTDIR == ""
         ; In a 64-bit installer $PROGRAMFILES32 is the 64-bit folder; Windows names the 32-bit one
         ; in the environment.
@@ -235,6 +248,7 @@ SectionEnd
 Function un.onInit
     SetShellVarContext all
     SetRegView 64
+    !insertmacro DravlinRequireAdministrator
 FunctionEnd
 
 Section "Uninstall"
