@@ -57,7 +57,7 @@ bad=$(printf '%s\n' "$files" "$folders" | grep -v '^[A-Za-z0-9 ._+()/-]*$' || tr
 [ -z "$bad" ] || fail "names the installer cannot take (only letters, digits, space and ._+()-): $bad"
 
 windows() {
-    sed 's|/|\\|g' <<<"$1"
+    echo "${1//\//\\}"
 }
 {
     echo "; Made by make-installer.sh from $bundle."

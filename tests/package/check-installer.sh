@@ -116,15 +116,16 @@ check_left() {
 
 # Runs the entry's quiet uninstall command as Windows' list of installed programs does.
 uninstall() {
-    local quiet exe arguments
+    local quiet exe arguments=()
     quiet=$(entry_value QuietUninstallString)
     if [[ ! "$quiet" =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
         fail "the quiet uninstall command '$quiet' is not a quoted program and its arguments"
         return
     fi
-    exe=${BASH_REMATCH[1]} arguments=${BASH_REMATCH[2]}
+    exe=${BASH_REMATCH[1]}
+    read -r -a arguments <<<"${BASH_REMATCH[2]}"
     start=$SECONDS
-    if run "$exe" $arguments; then
+    if run "$exe" "${arguments[@]}"; then
         ok "the quiet uninstall command ran ($(seconds "$start") s)"
     else
         fail "the quiet uninstall command $quiet failed: $(cat "$scratch/run.log")"
