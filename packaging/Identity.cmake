@@ -5,7 +5,9 @@ set (DRAVLIN_COMPANY_NAME "Quorlix")
 set (DRAVLIN_COMPANY_WEBSITE "https://quorlix.example")
 set (DRAVLIN_MANUFACTURER_CODE "Zenq")
 set (DRAVLIN_PLUGIN_CODE "D7zw")
-set (DRAVLIN_VERSION "1.0.0")
+# The release's version is the project's (the top CMakeLists.txt): hosts, file names and packages
+# all take it from there.
+set (DRAVLIN_VERSION "${PROJECT_VERSION}")
 set (DRAVLIN_LV2_URI "https://quorlix.example/plugins/dravlin")
 set (DRAVLIN_BUNDLE_ID "example.quorlix.dravlin")
 

@@ -3,7 +3,9 @@
 # exactly the archives given and their sums hold, and each archive holds exactly the files of its
 # table (paths inside its one top folder, which is named after the archive), no more, no fewer.
 #   unpack-package.sh <package folder> <folder to unpack into> (<archive> <table>)...
-# A table lists one path a line; blank lines and lines starting with # are left out.
+# A table lists one path a line; blank lines and lines starting with # are left out. The table "-"
+# marks a file that is only summed here: its own checks (the installer's, the Debian package's,
+# the source archive's) open it.
 set -euo pipefail
 
 if [ $# -lt 4 ] || [ $(($# % 2)) -ne 0 ]; then
@@ -39,6 +41,7 @@ mkdir -p "$into"
 while [ $# -gt 0 ]; do
     archive=$1 table=$2
     shift 2
+    [ "$table" = - ] && continue
     case "$archive" in
         *.tar.gz) top=${archive%.tar.gz} entries=$(tar -tzf "$package/$archive") ;;
         *.zip) top=${archive%.zip} entries=$(unzip -Z1 "$package/$archive") ;;

@@ -32,10 +32,21 @@ done
 [ -f "$job/run" ] || { echo "boot-machine.sh: no $job/run to run" >&2; exit 2; }
 rm -f "$job/booted" "$job/run.status" "$job/run.log"
 
+# The checks in the machine run against the clock (the editor's refreshes, the audio a host plays
+# in real time), and emulation slows far more than in proportion when the tests beside it take
+# its processors: one run of the 32-bit editor check took 39 s on a quiet machine and 320 s beside
+# the rest. So the machine runs ahead of them where this user may raise a priority (root may); the
+# tests beside it then share what it leaves.
+priority=()
+if nice -n -10 true 2>/dev/null; then
+    priority=(nice -n -10)
+fi
+echo "emulated machine: priority: ${priority[*]:-as the tests (this user may not raise it)}"
+
 # Two processors, as this machine has; the kernel's own processor checks need no SMAP or SMEP,
 # which TCG's emulation of them breaks at the first return to 32-bit code.
 status=0
-timeout --kill-after=10 "$limit" "$qemu" \
+"${priority[@]}" timeout --kill-after=10 "$limit" "$qemu" \
     -machine q35 -accel tcg,thread=multi -smp "${DRAVLIN_MACHINE_CPUS:-2}" -m "${DRAVLIN_MACHINE_MEMORY:-4096}" \
     -cpu "${DRAVLIN_MACHINE_CPU:-max,-smap,-smep}" -display none -no-reboot -serial "file:$job/console.log" -monitor none \
     -kernel "$machine/vmlinuz" -initrd "$machine/initrd.gz" \
