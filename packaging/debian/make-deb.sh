@@ -159,11 +159,10 @@ chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 chmod 0755 "$root/DEBIAN"
 
 # One time on every entry; dpkg-deb sorts the entries, sets root as owner and takes the archive's
-# own time from SOURCE_DATE_EPOCH. One compressor thread: xz's threaded output differs from its
-# single-threaded output, and the number of threads would follow the machine.
+# own time from SOURCE_DATE_EPOCH. (Its xz gives the same bytes with any number of threads.)
 find "$root" -exec touch -h -d "@$epoch" {} +
 partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX")
-dpkg-deb --root-owner-group --threads-max=1 -Zxz --build "$root" "$partial" >/dev/null \
+dpkg-deb --root-owner-group -Zxz --build "$root" "$partial" >/dev/null \
     || fail "dpkg-deb could not build the package"
 chmod 0644 "$partial"
 mv -f "$partial" "$output"
