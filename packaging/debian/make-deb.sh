@@ -10,10 +10,11 @@
 #   program, and in /usr/share/doc/quorlix-dravlin/ the copyright file (LICENSE.txt's text is
 #   its AGPL-3 paragraph), the changelog and THIRD-PARTY-NOTICES.txt.
 # A binary package assembled here rather than built from a source package, as debhelper would
-# leave it: ELF files stripped as dh_strip does, modes as dh_fixperms sets them, man pages, the
-# changelog and long documents gzip -9n, md5sums, and Depends from dpkg-shlibdeps on the files
-# themselves. The same staged files and SOURCE_DATE_EPOCH give the same bytes. The package is
-# written under a hidden name beside the output and renamed when complete: no partial file.
+# leave it: ELF files stripped as dh_strip does, modes as dh_fixperms sets them, the man pages and
+# the changelog gzip -9n (THIRD-PARTY-NOTICES.txt stays the short text the archives carry),
+# md5sums, and Depends from dpkg-shlibdeps on the files themselves. The same staged files and
+# SOURCE_DATE_EPOCH give the same bytes. The package is written under a hidden name beside the
+# output and renamed when complete: no partial file.
 #   make-deb.sh <staged root> <version> <output .deb>
 #   SOURCE_DATE_EPOCH   every entry's time and the man pages' date (default: the last commit's)
 set -euo pipefail
@@ -98,10 +99,6 @@ for page in "$package.1" dravlin-render.1; do
     fill "$here/$page" | gzip -9n >"$root/usr/share/man/man1/$page.gz"
 done
 gzip -9n <"$here/changelog" >"$docs/changelog.gz"
-# dh_compress's rule: documents above 4 KiB are compressed.
-if [ "$(stat -c %s "$docs/THIRD-PARTY-NOTICES.txt")" -gt 4096 ]; then
-    gzip -9n "$docs/THIRD-PARTY-NOTICES.txt"
-fi
 # The licence's text as the paragraph's continuation lines: each line indented by one space, an
 # empty line as " .".
 {
@@ -117,11 +114,12 @@ elf_files=()
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
     elf_files+=("$file")
-    if readelf -lW "$file" | grep -q 'Requesting program interpreter'; then
-        strip --remove-section=.comment --remove-section=.note "$file"
-    else
-        strip --remove-section=.comment --remove-section=.note --strip-unneeded "$file"
+    strip_args=(--remove-section=.comment --remove-section=.note)
+    if ! readelf -lW "$file" 2>/dev/null | grep -q 'Requesting program interpreter'; then
+        strip_args+=(--strip-unneeded)
     fi
+    strip "${strip_args[@]}" "$file" 2>/dev/null \
+        || fail "cannot strip ${file#"$root"/} (from $staged): not a whole ELF file"
 done < <(find "$root" -type f -print0 | LC_ALL=C sort -z)
 [ ${#elf_files[@]} -gt 0 ] || fail "no program or plug-in in $staged"
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the programs of the unpacked Debian package from their place in usr/bin, as the command
+# names users type: each prints its usage for --help and exits 0; and the standalone program's
+# desktop entry starts a program that is there, with an icon that is there.
+#   deb-programs.sh <unpacked root>
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 <unpacked root>" >&2
+    exit 2
+fi
+root=$1
+failures=0
+
+for program in quorlix-dravlin dravlin-render; do
+    status=0
+    output=$(timeout 60 "$root/usr/bin/$program" --help 2>&1) || status=$?
+    if [ "$status" -eq 0 ] && [[ "$output" == "usage: "* ]]; then
+        echo "ok: $program --help: $(head -n 1 <<<"$output")"
+    else
+        echo "$output"
+        echo "FAIL: $program --help exited with status $status"
+        failures=$((failures + 1))
+    fi
+done
+
+entry="$root/usr/share/applications/quorlix-dravlin.desktop"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+icon=$(sed -n 's/^Icon=//p' "$entry")
+if [ -x "$root/usr/bin/${exec_line%% *}" ]; then
+    echo "ok: the desktop entry starts usr/bin/$exec_line"
+else
+    echo "FAIL: the desktop entry's Exec=$exec_line is not a program in usr/bin"
+    failures=$((failures + 1))
+fi
+if [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]; then
+    echo "ok: its icon $icon is in hicolor/scalable/apps"
+else
+    echo "FAIL: no icon $icon.svg in usr/share/icons/hicolor/scalable/apps"
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ]
