@@ -58,7 +58,8 @@ out_dir=$(dirname "$output")
 [ ! -d "$output" ] || fail "$output is a folder"
 
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || true)}
-[[ "$epoch" =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH must be a time in seconds (none given, and no commit to take it from)"
+[ -n "$epoch" ] || fail "no SOURCE_DATE_EPOCH given, and no commit to take the time from"
+[[ "$epoch" =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH must be a time in seconds, not '$epoch'"
 export SOURCE_DATE_EPOCH=$epoch
 arch=$(dpkg --print-architecture)
 
@@ -108,8 +109,8 @@ gzip -9n <"$here/changelog" >"$docs/changelog.gz"
     sed -e 's/[[:space:]]*$//' -e 's/^$/./' -e 's/^/ /' "$staged/LICENSE.txt"
 } >"$docs/copyright"
 
-# Stripped as dh_strip does: programs keep their symbol tables' dynamic part, shared objects
-# (the plug-ins) lose what no other object needs; .comment and .note go from both.
+# Stripped as dh_strip does: programs lose every symbol but the dynamic ones (strip's default),
+# shared objects (the plug-ins) every symbol no relocation needs; .comment and .note go from both.
 elf_files=()
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
@@ -130,8 +131,8 @@ find "$root" -type f -exec chmod 0644 {} +
 chmod 0755 "$root/usr/bin/"*
 
 # Depends: the packages holding the libraries the files load, with the versions their symbols
-# need, as dh_shlibdeps finds them.
-# (It takes the folder holding DEBIAN/ as the package's root.)
+# need, as dh_shlibdeps finds them. dpkg-shlibdeps takes the folder holding DEBIAN/ as the root of
+# the package the files belong to.
 mkdir -p "$root/DEBIAN"
 cat >"$work/debian/control" <<EOF
 Source: $package
@@ -148,7 +149,7 @@ depends=$(sed -n 's/^shlibs:Depends=//p' <<<"$depends")
 [ -n "$depends" ] || fail "dpkg-shlibdeps found no libraries"
 
 # Installed-Size as dpkg-gencontrol counts it: each file's KiB rounded up, 1 for anything else.
-installed_size=$(find "$root" -mindepth 1 \( -type f -printf 'f %s\n' \) -o -printf 'o\n' \
+installed_size=$(find "$root" -mindepth 1 -path "$root/DEBIAN" -prune -o \( -type f -printf 'f %s\n' \) -o -printf 'o\n' \
     | awk '{ total += ($1 == "f" ? int(($2 + 1023) / 1024) : 1) } END { print total }')
 
 FILL_DEPENDS=$depends FILL_INSTALLED_SIZE=$installed_size fill "$here/control.in" >"$root/DEBIAN/control"
