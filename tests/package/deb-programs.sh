@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the programs of the unpacked Debian package from their place in usr/bin, as the command
-# names users type: each prints its usage for --help and exits 0; and the standalone program's
-# desktop entry starts a program that is there, with an icon that is there.
+# names users type: each prints its usage for --help and exits 0; the standalone program opens
+# its window and writes its readings; and its desktop entry starts a program that is there, with
+# an icon that is there.
 #   deb-programs.sh <unpacked root>
 set -euo pipefail
 
@@ -23,6 +24,21 @@ for program in quorlix-dravlin dravlin-render; do
         failures=$((failures + 1))
     fi
 done
+
+# The standalone program opens its window (on the tests' display) and writes the panel's
+# readings after a second, with its settings in a scratch home rather than the user's.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+output=$(HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" timeout 60 "$root/usr/bin/quorlix-dravlin" \
+    --readings "$scratch/readings.txt" --readings-after 1 2>&1) || status=$?
+if [ "$status" -eq 0 ] && grep -q '^device-state: ' "$scratch/readings.txt" 2>/dev/null; then
+    echo "ok: quorlix-dravlin opened its window and wrote its readings:" $(cat "$scratch/readings.txt")
+else
+    echo "$output"
+    echo "FAIL: quorlix-dravlin --readings exited with status $status and wrote no readings"
+    failures=$((failures + 1))
+fi
 
 entry="$root/usr/share/applications/quorlix-dravlin.desktop"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
