@@ -1,0 +1,280 @@
+; The Windows installer: the 64-bit VST3 bundle into the 64-bit Common Files' VST3 folder, where
+; every 64-bit host looks; the 32-bit VST2 module into a folder the user chooses (the directory page,
+; or /D= on the command line); the licence, the third-party notices and the uninstaller into the
+; product folder; the entry in Windows' list of installed programs. Silent with /S.
+;
+; Made by make-installer.sh, which defines:
+;   VERSION         the product version, as in the file names
+;   VI_VERSION      the same as four numbers, for the version resource
+;   ROOT            the staged Windows root (scripts/package's), with LICENSE.txt and
+;                   THIRD-PARTY-NOTICES.txt
+;   FILES           the list of the VST3 bundle's files, made from ROOT (DravlinInstallVst3Files,
+;                   DravlinRemoveVst3Files)
+;   ESTIMATED_SIZE  what the installed files take, in KiB
+;   OUTFILE         where the installer goes
+;
+; The installer is a 64-bit program: it sees the 64-bit Program Files, Common Files and registry
+; as they are, with no redirection, and names the 32-bit Program Files explicitly.
+;
+; The uninstaller removes what the installer wrote, by name, and then each folder the installer
+; created, only while it is empty: the VST3, VstPlugins and Steinberg folders are shared with other
+; products and with the user's own files, so they are never removed with what they hold.
+
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID /FINAL lzma
+RequestExecutionLevel admin
+ManifestSupportedOS all
+ManifestDPIAware true
+; Everything the installer writes lies under a folder of our own or a shared one named explicitly;
+; $INSTDIR is only the VST2 folder.
+AllowRootDirInstall false
+
+!define PRODUCT "Quorlix Dravlin"
+!define PUBLISHER "Quorlix"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define PRODUCT_FOLDER "$PROGRAMFILES64\${PRODUCT}"
+!define VST3_FOLDER "$COMMONFILES64\VST3"
+!define VST3_BUNDLE "${VST3_FOLDER}\${PRODUCT}.vst3"
+!define VST2_MODULE "${PRODUCT} 32bit.dll"
+!define UNINSTALLER "Uninstall.exe"
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "${FILES}"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+; The VST2 folder: the one given with /D=, else the one of an earlier install, else Steinberg's
+; usual one for 32-bit hosts (.onInit).
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VI_VERSION}"
+VIFileVersion "${VI_VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}; licensed under the GNU AGPL 3.0"
+
+Var Vst3CreatedFrom
+Var Vst2CreatedFrom
+Var ProductCreatedFrom
+
+!define MUI_ABORTWARNING
+!define MUI_LICENSEPAGE_RADIOBUTTONS
+!insertmacro MUI_PAGE_LICENSE "${ROOT}/LICENSE.txt"
+!define MUI_PAGE_HEADER_TEXT "VST2 plug-in folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Where your 32-bit hosts look for VST2 plug-ins."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "The 32-bit VST2 plug-in goes into the folder below, where your 32-bit hosts should scan. The 64-bit VST3 plug-in goes into $COMMONFILES64\VST3, where every VST3 host looks."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 plug-in folder (32-bit)"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "${PRODUCT} is installed"
+!define MUI_FINISHPAGE_TEXT "Let your hosts scan their plug-ins again to find it."
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Sets the variable OUT to the outermost of FOLDER and its parents that does not exist yet: the
+; first folder that writing into FOLDER creates (empty when FOLDER exists).
+!macro DravlinFirstMissingFolder OUT FOLDER
+    Push "${FOLDER}"
+    Call FirstMissingFolder
+    Pop ${OUT}
+!macroend
+
+Function FirstMissingFolder
+    Exch $0 ; the folder, then its parents
+    Push $1 ; the last one found missing
+    StrCpy $1 ""
+    ${DoWhile} $0 != ""
+        ${If} ${FileExists} "$0\*.*"
+            ${Break}
+        ${EndIf}
+        StrCpy $1 $0
+        ${GetParent} $0 $0
+    ${Loop}
+    StrCpy $0 $1
+    Pop $1
+    Exch $0
+FunctionEnd
+
+; Removes FOLDER and then its parents, each only while it is empty, up to and including CREATED_FROM
+; (nothing when CREATED_FROM is empty: the installer created none of them).
+!macro DravlinRemoveCreatedFolders FOLDER CREATED_FROM
+    Push "${CREATED_FROM}"
+    Push "${FOLDER}"
+    Call un.RemoveCreatedFolders
+!macroend
+
+!macro DravlinRemoveCreatedFoldersFunction PREFIX
+Function ${PREFIX}RemoveCreatedFolders
+    Exch $0 ; the folder, then its parents
+    Exch
+    Exch $1 ; the outermost one created
+    ${If} $1 != ""
+        ${DoWhile} $0 != ""
+            RMDir $0
+            ${If} ${FileExists} "$0\*.*"
+                ${Break}
+            ${EndIf}
+            ${If} $0 == $1
+                ${Break}
+            ${EndIf}
+            ${GetParent} $0 $0
+        ${Loop}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro DravlinRemoveCreatedFoldersFunction ""
+!insertmacro DravlinRemoveCreatedFoldersFunction "un."
+
+; Where UAC does not raise the installer to an administrator (it is off, or the account cannot be
+; raised), writing into Program Files and HKLM would fail half way: stop before anything is written.
+!macro DravlinRequireAdministrator
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "admin"
+        MessageBox MB_ICONSTOP "${PRODUCT} needs an administrator to install or uninstall it." /SD IDOK
+        SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+        Quit
+    ${EndIf}
+!macroend
+
+Function .onInit
+    SetShellVarContext all
+    SetRegView 64
+    !insertmacro DravlinRequireAdministrator
+    ${If} $INSTDIR == ""
+        ; In a 64-bit installer $PROGRAMFILES32 is the 64-bit folder; Windows names the 32-bit one
+        ; in the environment.
+        ReadEnvStr $0 "ProgramFiles(x86)"
+        ${If} $0 == ""
+            ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir (x86)"
+        ${EndIf}
+        ${If} $0 == ""
+            StrCpy $0 "$PROGRAMFILES32"
+        ${EndIf}
+        StrCpy $INSTDIR "$0\Steinberg\VstPlugins"
+    ${EndIf}
+FunctionEnd
+
+Function .onVerifyInstDir
+    ; Not a drive's root, and not the product or VST3 folder, which the uninstaller clears by name.
+    ${If} $INSTDIR == "${PRODUCT_FOLDER}"
+    ${OrIf} $INSTDIR == "${VST3_FOLDER}"
+        Abort
+    ${EndIf}
+FunctionEnd
+
+; The VST2 module of an earlier install into another folder goes, with the folders that install
+; created: one copy of the plug-in, where the list of installed programs says.
+Function RemoveEarlierVst2
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+    ${If} $0 != ""
+    ${AndIf} $0 != $INSTDIR
+        ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "Vst2CreatedFrom"
+        Delete "$0\${VST2_MODULE}"
+        Push $1
+        Push $0
+        Call RemoveCreatedFolders
+    ${EndIf}
+FunctionEnd
+
+; Sets OUT to what the earlier install recorded under NAME when the folders are where they were,
+; so that a second install over the first still removes, at uninstall, the folders the first made.
+!macro DravlinKeepCreatedFrom OUT NAME FOLDER_NAME FOLDER
+    ${If} ${OUT} == ""
+        ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${FOLDER_NAME}"
+        ${If} $0 == "${FOLDER}"
+            ReadRegStr ${OUT} HKLM "${UNINSTALL_KEY}" "${NAME}"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+Section "Install"
+    SetOverwrite on
+    ${IfNot} ${FileExists} "$COMMONFILES64\*.*"
+        Abort "No Common Files folder ($COMMONFILES64)."
+    ${EndIf}
+    Call RemoveEarlierVst2
+
+    !insertmacro DravlinFirstMissingFolder $Vst3CreatedFrom "${VST3_FOLDER}"
+    !insertmacro DravlinFirstMissingFolder $Vst2CreatedFrom "$INSTDIR"
+    !insertmacro DravlinFirstMissingFolder $ProductCreatedFrom "${PRODUCT_FOLDER}"
+    !insertmacro DravlinKeepCreatedFrom $Vst3CreatedFrom "Vst3CreatedFrom" "Vst3Folder" "${VST3_FOLDER}"
+    !insertmacro DravlinKeepCreatedFrom $Vst2CreatedFrom "Vst2CreatedFrom" "Vst2Folder" "$INSTDIR"
+    !insertmacro DravlinKeepCreatedFrom $ProductCreatedFrom "ProductCreatedFrom" "InstallLocation" "${PRODUCT_FOLDER}"
+
+    ; The uninstaller and its entry first, so that an install that fails half way can be undone.
+    SetOutPath "${PRODUCT_FOLDER}"
+    WriteUninstaller "${PRODUCT_FOLDER}\${UNINSTALLER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"${PRODUCT_FOLDER}\${UNINSTALLER}"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"${PRODUCT_FOLDER}\${UNINSTALLER}" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "${PRODUCT_FOLDER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "${PRODUCT_FOLDER}\${UNINSTALLER}"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE}
+    ; What the uninstaller needs: where the VST2 module went, and the outermost folder the
+    ; installer created on each path (empty: none).
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2Folder" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3Folder" "${VST3_FOLDER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2CreatedFrom" "$Vst2CreatedFrom"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3CreatedFrom" "$Vst3CreatedFrom"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "ProductCreatedFrom" "$ProductCreatedFrom"
+
+    File "/oname=LICENSE.txt" "${ROOT}/LICENSE.txt"
+    File "/oname=THIRD-PARTY-NOTICES.txt" "${ROOT}/THIRD-PARTY-NOTICES.txt"
+
+    !insertmacro DravlinInstallVst3Files "${VST3_BUNDLE}"
+
+    SetOutPath "$INSTDIR"
+    File "/oname=${VST2_MODULE}" "${ROOT}/VST2 32-bit/${VST2_MODULE}"
+SectionEnd
+
+Function un.onInit
+    SetShellVarContext all
+    SetRegView 64
+    !insertmacro DravlinRequireAdministrator
+FunctionEnd
+
+Section "Uninstall"
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "Vst2CreatedFrom"
+    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "Vst3CreatedFrom"
+    ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "ProductCreatedFrom"
+
+    ${If} $0 != ""
+        Delete "$0\${VST2_MODULE}"
+        !insertmacro DravlinRemoveCreatedFolders "$0" "$1"
+    ${EndIf}
+
+    !insertmacro DravlinRemoveVst3Files "${VST3_BUNDLE}"
+    !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
+
+    ; The product folder by its fixed name, not $INSTDIR: that is wherever the uninstaller was
+    ; started from (_?= may name any folder).
+    Delete "${PRODUCT_FOLDER}\LICENSE.txt"
+    Delete "${PRODUCT_FOLDER}\THIRD-PARTY-NOTICES.txt"
+    Delete "${PRODUCT_FOLDER}\${UNINSTALLER}"
+    ${If} $3 != ""
+        !insertmacro DravlinRemoveCreatedFolders "${PRODUCT_FOLDER}" "$3"
+    ${Else}
+        RMDir "${PRODUCT_FOLDER}"
+    ${EndIf}
+
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

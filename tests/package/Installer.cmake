@@ -1,0 +1,22 @@
+# The Windows installer that Package.Make made (packaging/windows): summed with the rest, then
+# installed and uninstalled silently in a Wine prefix made for the test alone, its files compared
+# with the unpacked zip's, the installed VST3 checked by our host where it lies. And its maker's
+# answers to bad input.
+include ("${PROJECT_SOURCE_DIR}/cmake/WineEnvironment.cmake")
+
+if (DRAVLIN_PACKAGE_WINDOWS)
+    set (windows_installer "QuorlixDravlin-${DRAVLIN_VERSION}-windows-setup.exe")
+    list (APPEND archives "${windows_installer}" -)
+    add_test (NAME Package.Windows.Installer
+              COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/check-installer.sh"
+                      "${DRAVLIN_WINE64}" "${package_dir}/${windows_installer}" "${DRAVLIN_PACKAGE_WINDOWS}"
+                      "${DRAVLIN_WIN64_BUILD_DIR}/tools/wintest/dravlin-wintest.exe" "${DRAVLIN_VERSION}")
+    # A fresh prefix (15-20 s), four installs and two uninstalls: about a minute and a half.
+    set_tests_properties (Package.Windows.Installer PROPERTIES
+        FIXTURES_REQUIRED DravlinPackageUnpacked
+        TIMEOUT 900)
+endif ()
+
+add_test (NAME Package.Windows.InstallerMakerBadInput
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/check-installer-maker.sh"
+                  "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh")

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# Installs and uninstalls the Windows installer silently, as a user's deployment tool would, in a
+# Wine prefix made for this run alone (a fresh Windows, removed afterwards), through Wine's 64-bit
+# loader:
+#   1. the default folders, with a file of the user's already in the VST2 folder: the files land
+#      where hosts look and equal the unpacked zip's; the entry in the list of installed programs;
+#      the installed VST3 passes our host's check where it lies; the quiet uninstall command of that
+#      entry removes all of ours and leaves the user's files (one put into the product folder too);
+#   2. the VST2 module into a folder given with /D= that does not exist yet; a second install over
+#      the first keeps that folder; a third into the default folder removes the module from the
+#      folder chosen before, with the folders made for it; the uninstall then removes all of ours,
+#      the folders the first install made included.
+#   check-installer.sh <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>
+# Prints one line a check, "FAIL: ..." for each that fails.
+set -euo pipefail
+
+if [ $# -ne 5 ]; then
+    echo "usage: $0 <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>" >&2
+    exit 2
+fi
+wine64=$1 installer=$2 unpacked=$3 host=$4 version=$5
+for file in "$wine64" "$installer" "$host"; do
+    [ -f "$file" ] || { echo "check-installer.sh: no $file" >&2; exit 2; }
+done
+[ -d "$unpacked" ] || { echo "check-installer.sh: no $unpacked" >&2; exit 2; }
+
+# Everything Wine writes goes under one short folder: the Wine server's socket path is limited.
+scratch=$(mktemp -d /tmp/dravlin-installer-XXXXXX)
+export WINEPREFIX=$scratch/prefix HOME=$scratch/home TMPDIR=$scratch/tmp
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$HOME" "$TMPDIR"
+# This prefix's Wine server only (WINEPREFIX names it), then the prefix.
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+ok() {
+    echo "ok: $*"
+}
+seconds() {
+    echo $((SECONDS - $1))
+}
+# A path inside the prefix as Windows shows it (with forward slashes).
+shown() {
+    echo "C:${1#"$drive_c"}"
+}
+
+drive_c=$WINEPREFIX/drive_c
+# The folders, inside the prefix, that a 64-bit Windows gives the installer.
+product="Quorlix Dravlin"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorlix Dravlin'
+product_folder="$drive_c/Program Files/$product"
+vst3_folder="$drive_c/Program Files/Common Files/VST3"
+vst3_bundle="$vst3_folder/$product.vst3"
+default_vst2="$drive_c/Program Files (x86)/Steinberg/VstPlugins"
+vst2_module="$product 32bit.dll"
+
+start=$SECONDS
+"$wine64" wineboot --init >/dev/null 2>&1
+wineserver --wait
+echo "time: a fresh Wine prefix took $(seconds "$start") s"
+
+# Runs a Windows program and waits for every process it started (an uninstaller runs on from a
+# copy of itself); its exit status is the program's own.
+run() {
+    local status=0
+    "$wine64" "$@" >"$scratch/run.log" 2>&1 || status=$?
+    wineserver --wait
+    return "$status"
+}
+
+# The value NAME of the uninstall entry, as reg.exe prints it ("" when there is none).
+entry_value() {
+    "$wine64" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' \
+        | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+
+# Compares the installed files with the unpacked zip's, each by name under its folder.
+check_same() {
+    local from=$1 to=$2 what=$3 file missing=0
+    while IFS= read -r file; do
+        if [ ! -f "$to/$file" ]; then
+            fail "$what: no $(shown "$to/$file")"
+            missing=1
+        elif ! cmp -s "$from/$file" "$to/$file"; then
+            fail "$what: $(shown "$to/$file") differs from $from/$file"
+            missing=1
+        fi
+    done < <(cd "$from" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    [ "$missing" = 1 ] || ok "$what: $(cd "$from" && find . -type f | wc -l) file(s) in place, identical to the zip's"
+}
+
+# Checks that the files under FOLDER are exactly those listed (one a line, paths under FOLDER);
+# an empty list: FOLDER is gone.
+check_left() {
+    local folder=$1 expected=$2 what=$3 found
+    if [ -z "$expected" ]; then
+        if [ -e "$folder" ]; then
+            fail "$what: $(shown "$folder") is still there, holding: $(cd "$folder" && find . -mindepth 1 | tr '\n' ' ')"
+        else
+            ok "$what: $(shown "$folder") is gone"
+        fi
+        return
+    fi
+    found=$(cd "$folder" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort) || true
+    if [ "$found" = "$expected" ]; then
+        ok "$what: $(shown "$folder") holds only $(tr '\n' ' ' <<<"$expected")"
+    else
+        fail "$what: $(shown "$folder") holds [$(tr '\n' ' ' <<<"$found")], expected [$(tr '\n' ' ' <<<"$expected")]"
+    fi
+}
+
+# Runs the entry's quiet uninstall command as Windows' list of installed programs does.
+uninstall() {
+    local quiet exe arguments=()
+    quiet=$(entry_value QuietUninstallString)
+    if [[ ! "$quiet" =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
+        fail "the quiet uninstall command '$quiet' is not a quoted program and its arguments"
+        return
+    fi
+    exe=${BASH_REMATCH[1]}
+    read -r -a arguments <<<"${BASH_REMATCH[2]}"
+    start=$SECONDS
+    if run "$exe" "${arguments[@]}"; then
+        ok "the quiet uninstall command ran ($(seconds "$start") s)"
+    else
+        fail "the quiet uninstall command $quiet failed: $(cat "$scratch/run.log")"
+    fi
+}
+
+# Nothing of ours left anywhere: no file or folder named after the product, no registry key.
+check_nothing_left() {
+    local what=$1 found
+    found=$(cd "$drive_c" && find . -iname "*$product*" ! -path './users/*/Temp/*' | head -5)
+    [ -z "$found" ] && ok "$what: no file or folder named $product left" \
+        || fail "$what: left behind: $(tr '\n' ' ' <<<"$found")"
+    if "$wine64" reg query "$key" >/dev/null 2>&1 || "$wine64" reg query "$key" /reg:32 >/dev/null 2>&1; then
+        fail "$what: the uninstall entry $key is still there"
+    else
+        ok "$what: the uninstall entry is gone"
+    fi
+    # The registry as Wine keeps it on disk: no other key or value names the product.
+    wineserver --wait
+    found=$(grep -il "$product" "$WINEPREFIX"/*.reg || true)
+    [ -z "$found" ] && ok "$what: the registry names $product nowhere" \
+        || fail "$what: the registry still names $product in $(tr '\n' ' ' <<<"$found")"
+}
+
+# 1. Default folders.
+mkdir -p "$default_vst2"
+echo "a user's own plug-in" >"$default_vst2/Users Own Plugin.dll"
+
+start=$SECONDS
+if run "$installer" /S; then
+    ok "the silent install succeeded ($(seconds "$start") s)"
+else
+    fail "the silent install failed with status $?: $(cat "$scratch/run.log")"
+fi
+
+check_same "$unpacked/VST3/$product.vst3" "$vst3_bundle" "the VST3 bundle"
+check_same "$unpacked/VST2 32-bit" "$default_vst2" "the VST2 module"
+for text in LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    cmp -s "$unpacked/$text" "$product_folder/$text" && ok "$text in the product folder" \
+        || fail "$text missing from $(shown "$product_folder") or different from the zip's"
+done
+[ -f "$product_folder/Uninstall.exe" ] && ok "the uninstaller in the product folder" \
+    || fail "no uninstaller in $(shown "$product_folder")"
+
+# The entry in the list of installed programs (the 64-bit registry, where a 64-bit Windows lists
+# a 64-bit program).
+windows_product='C:\Program Files\Quorlix Dravlin'
+expected_values=(
+    DisplayName "$product"
+    DisplayVersion "$version"
+    Publisher Quorlix
+    UninstallString "\"$windows_product\\Uninstall.exe\""
+    QuietUninstallString "\"$windows_product\\Uninstall.exe\" /S"
+    InstallLocation "$windows_product"
+    NoModify 0x1
+    NoRepair 0x1
+)
+for ((i = 0; i < ${#expected_values[@]}; i += 2)); do
+    name=${expected_values[i]} expected=${expected_values[i + 1]}
+    value=$(entry_value "$name")
+    [ "$value" = "$expected" ] && ok "the uninstall entry's $name is $expected" \
+        || fail "the uninstall entry's $name is '$value', expected '$expected'"
+done
+size=$(entry_value EstimatedSize)
+[[ "$size" =~ ^0x[0-9a-f]+$ ]] && [ $((size)) -gt 1000 ] && ok "the uninstall entry's EstimatedSize is $((size)) KiB" \
+    || fail "the uninstall entry's EstimatedSize is '$size', expected a size in KiB"
+if "$wine64" reg query "$key" /reg:32 >/dev/null 2>&1; then
+    fail "the uninstall entry is in the 32-bit registry as well"
+fi
+
+# Our host's check of the VST3 module, where the installer put it.
+start=$SECONDS
+module='C:\Program Files\Common Files\VST3\Quorlix Dravlin.vst3\Contents\x86_64-win\Quorlix Dravlin.vst3'
+if "$wine64" "$host" vst3 "$module" >"$scratch/host.log" 2>&1; then
+    ok "the host's vst3 check passes on the installed module ($(seconds "$start") s)"
+else
+    fail "the host's vst3 check fails on the installed module $module:"
+    grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
+fi
+wineserver --wait
+
+echo "the user's notes" >"$product_folder/My notes.txt"
+uninstall
+check_left "$product_folder" "My notes.txt" "after the uninstall, the product folder"
+check_left "$default_vst2" "Users Own Plugin.dll" "after the uninstall, the VST2 folder"
+check_left "$vst3_folder" "" "after the uninstall, the VST3 folder the installer made"
+rm "$product_folder/My notes.txt"
+rmdir "$product_folder"
+check_nothing_left "after the uninstall"
+
+# 2. The VST2 module into a folder of the user's choice, which does not exist yet; installed over
+# once more as it is; then moved back to the default folder by a third install.
+chosen='C:\Audio Plugins\VST2 32-bit'
+chosen_folder="$drive_c/Audio Plugins/VST2 32-bit"
+installer_windows=$("$wine64" winepath --windows "$installer" 2>/dev/null | tr -d '\r')
+# Installs silently into the VST2 folder $1 (Windows' path). Windows hands the installer its
+# command line as written, and NSIS takes all after /D= as the folder, spaces and all; Wine would
+# quote an argument with spaces, so a batch file writes it.
+install_into() {
+    printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$installer_windows" "$1" >"$drive_c/install.bat"
+    start=$SECONDS
+    if run cmd /c 'C:\install.bat'; then
+        ok "the silent install into $1 succeeded ($(seconds "$start") s)"
+    else
+        fail "the silent install into $1 failed: $(cat "$scratch/run.log")"
+    fi
+    rm "$drive_c/install.bat"
+}
+
+install_into "$chosen"
+check_same "$unpacked/VST2 32-bit" "$chosen_folder" "the VST2 module in the folder chosen"
+check_left "$default_vst2" "Users Own Plugin.dll" "with another folder chosen, the default VST2 folder"
+
+# Over the first install, without /D=: the folder of the first.
+start=$SECONDS
+if run "$installer" /S; then
+    ok "the silent install over the first succeeded ($(seconds "$start") s)"
+else
+    fail "the silent install over the first failed: $(cat "$scratch/run.log")"
+fi
+check_same "$unpacked/VST2 32-bit" "$chosen_folder" "over the first install, the VST2 module in the folder chosen before"
+check_left "$default_vst2" "Users Own Plugin.dll" "over the first install, the default VST2 folder"
+
+# Into the default folder: the module in the folder chosen before goes, with the folders made for it.
+install_into 'C:\Program Files (x86)\Steinberg\VstPlugins'
+check_left "$default_vst2" "$(printf '%s\n' "$vst2_module" "Users Own Plugin.dll" | LC_ALL=C sort)" \
+    "moved back, the default VST2 folder"
+check_left "$drive_c/Audio Plugins" "" "moved back, the folders made for the folder chosen before"
+
+# The folders the first install made go, though later installs found them there.
+uninstall
+check_left "$default_vst2" "Users Own Plugin.dll" "after the last uninstall, the default VST2 folder"
+check_left "$vst3_folder" "" "after the last uninstall, the VST3 folder the first install made"
+check_nothing_left "after the last uninstall"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
