@@ -1,0 +1,68 @@
+# The Debian package scripts/package makes (packaging/debian/make-deb.sh), checked as apt installs
+# it: Package.Deb.Unpack checks its control fields, file list, owners, modes, stripping and
+# md5sums and unpacks it with dpkg-deb into a scratch root laid out as /; there the hosts' checks
+# (tests/hosts) find and load the plug-ins in usr/lib/vst3, usr/lib/vst and usr/lib/lv2, as
+# Package.Deb.Hosts.<check>, and the programs, man pages and Depends are checked. Lintian checks
+# the package itself.
+execute_process (COMMAND dpkg --print-architecture
+                 OUTPUT_VARIABLE deb_architecture OUTPUT_STRIP_TRAILING_WHITESPACE
+                 COMMAND_ERROR_IS_FATAL ANY)
+set (deb_file "${package_dir}/quorlix-dravlin_${DRAVLIN_VERSION}_${deb_architecture}.deb")
+set (deb_root "${CMAKE_CURRENT_BINARY_DIR}/deb-root")
+set (make_deb "${PROJECT_SOURCE_DIR}/packaging/debian/make-deb.sh")
+
+# Package.Unpack checks its sum with the others'; it is unpacked here.
+get_filename_component (deb_name "${deb_file}" NAME)
+list (APPEND archives "${deb_name}" -)
+
+add_test (NAME Package.Deb.Unpack
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-unpack.sh"
+                  "${deb_file}" "${DRAVLIN_VERSION}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-files.txt" "${deb_root}")
+set_tests_properties (Package.Deb.Unpack PROPERTIES
+    FIXTURES_REQUIRED DravlinPackageMade
+    FIXTURES_SETUP DravlinDebUnpacked)
+
+add_test (NAME Package.Deb.Lintian
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-lintian.sh"
+                  "${deb_file}" "${CMAKE_CURRENT_SOURCE_DIR}/lintian-allowed.txt")
+set_tests_properties (Package.Deb.Lintian PROPERTIES FIXTURES_REQUIRED DravlinPackageMade TIMEOUT 600)
+
+# The same bytes again from the tarball's files, which are the files staged for the package.
+add_test (NAME Package.Deb.Reproducible
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-reproducible.sh"
+                  "${make_deb}" "${deb_file}" "${DRAVLIN_PACKAGE_LINUX}" "${DRAVLIN_VERSION}")
+set_tests_properties (Package.Deb.Reproducible PROPERTIES FIXTURES_REQUIRED DravlinPackageUnpacked TIMEOUT 600)
+
+# The maker alone, on a small stand-in of the staged files.
+add_test (NAME Package.Deb.MakerBadInput
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-bad-input.sh" "${make_deb}")
+
+set (deb_checks)
+add_test (NAME Package.Deb.Depends
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-depends.sh" "${deb_file}" "${deb_root}")
+add_test (NAME Package.Deb.Programs
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-programs.sh" "${deb_root}")
+add_test (NAME Package.Deb.ManPages
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-man-pages.sh" "${deb_root}")
+list (APPEND deb_checks Package.Deb.Depends Package.Deb.Programs Package.Deb.ManPages)
+
+# dravlin-render from usr/bin through the cases of the demo's picture and of a report, as
+# Package.Render.DemoAndReport runs the tarball's.
+if (TARGET dravlin_render_tests)
+    add_test (NAME Package.Deb.Render.DemoAndReport
+              COMMAND dravlin_render_tests "--gtest_filter=RenderDemo.*:RenderReport.*")
+    set_tests_properties (Package.Deb.Render.DemoAndReport PROPERTIES
+        ENVIRONMENT "DRAVLIN_RENDER_PROGRAM=${deb_root}/usr/bin/dravlin-render")
+    list (APPEND deb_checks Package.Deb.Render.DemoAndReport)
+endif ()
+
+if (COMMAND dravlin_add_host_checks)
+    dravlin_add_host_checks (PREFIX Package.Deb.Hosts
+                             VST3 "${deb_root}/usr/lib/vst3/Quorlix Dravlin.vst3"
+                             VST2 "${deb_root}/usr/lib/vst/libQuorlix Dravlin.so"
+                             LV2 "${deb_root}/usr/lib/lv2/Quorlix Dravlin.lv2")
+    get_directory_property (host_checks TESTS)
+    list (FILTER host_checks INCLUDE REGEX "^Package\\.Deb\\.Hosts\\.")
+    list (APPEND deb_checks ${host_checks})
+endif ()
+set_tests_properties (${deb_checks} PROPERTIES FIXTURES_REQUIRED DravlinDebUnpacked)
