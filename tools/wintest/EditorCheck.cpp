@@ -201,14 +201,17 @@ void EditorCheck::checkPictures()
 void EditorCheck::playWhileRefreshing (double seconds, const std::string& what)
 {
     const auto before = HostWindow::getChildPaints();
+    const auto started = nowTicks();
     playFor (seconds);
     const auto refreshes = HostWindow::getChildPaints() - before;
+    // The time it took, which the last message handled may stretch a little past the time asked.
+    const auto took = (double) (nowTicks() - started) / 1.0e6;
     refreshesCounted += refreshes;
-    secondsCounted += seconds;
+    secondsCounted += took;
 
     char text[32];
-    std::snprintf (text, sizeof (text), "%.1f", seconds);
-    checks.expect ((double) refreshes >= kLeastRefreshesPerSecond * seconds,
+    std::snprintf (text, sizeof (text), "%.1f", took);
+    checks.expect ((double) refreshes >= kLeastRefreshesPerSecond * took,
                    what + ": the editor refreshes while the sine plays (" + std::to_string (refreshes)
                        + " refreshes in " + text + " s)");
 }

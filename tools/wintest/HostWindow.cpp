@@ -133,7 +133,10 @@ void HostWindow::pumpMessages (double seconds, const std::function<void()>& betw
         MsgWaitForMultipleObjectsEx (0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
 
-        while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+        // The time is up between any two messages: where the plug-in's paints take longer than
+        // its refresh period (in an emulated machine, say), the queue never runs empty, and a loop
+        // that waited for it to would run on for minutes past its time.
+        while (Clock::now() < end && PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
         {
             // A host's audio runs on a thread of its own, beside every message: here it gets its
             // turn between any two of them, so that no two refreshes meet without audio between.
