@@ -13,18 +13,8 @@ if [ $# -ne 4 ]; then
 fi
 deb=$1 version=$2 table=$3 root=$4
 
-failures=0
-check() {
-    if [ "$1" = "$2" ]; then
-        echo "ok: $3"
-    else
-        echo "FAIL: $3: expected"
-        sed 's/^/    /' <<<"$2"
-        echo "  found"
-        sed 's/^/    /' <<<"$1"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=expect-same.sh
+source "$(dirname "$0")/expect-same.sh"
 
 [ -f "$deb" ] || { echo "FAIL: no package $deb" >&2; exit 1; }
 

@@ -15,18 +15,8 @@ fi
 package=$1 into=$2
 shift 2
 
-failures=0
-check() {
-    if [ "$1" = "$2" ]; then
-        echo "ok: $3"
-    else
-        echo "FAIL: $3: expected"
-        sed 's/^/    /' <<<"$2"
-        echo "  found"
-        sed 's/^/    /' <<<"$1"
-        failures=$((failures + 1))
-    fi
-}
+# shellcheck source=expect-same.sh
+source "$(dirname "$0")/expect-same.sh"
 
 archives=()
 for ((i = 1; i <= $#; i += 2)); do
