@@ -73,6 +73,19 @@ run() {
     return "$status"
 }
 
+# Runs the installer's command line ARGS... under Wine, and says whether WHAT succeeded and in
+# how long.
+#   expect_run <what> <args>...
+expect_run() {
+    local what=$1 started=$SECONDS
+    shift
+    if run "$@"; then
+        ok "$what succeeded ($(seconds "$started") s)"
+    else
+        fail "$what failed: $(cat "$scratch/run.log")"
+    fi
+}
+
 # The value NAME of the uninstall entry, as reg.exe prints it ("" when there is none).
 entry_value() {
     "$wine64" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' \
@@ -154,12 +167,7 @@ check_nothing_left() {
 mkdir -p "$default_vst2"
 echo "a user's own plug-in" >"$default_vst2/Users Own Plugin.dll"
 
-start=$SECONDS
-if run "$installer" /S; then
-    ok "the silent install succeeded ($(seconds "$start") s)"
-else
-    fail "the silent install failed with status $?: $(cat "$scratch/run.log")"
-fi
+expect_run "the silent install" "$installer" /S
 
 check_same "$unpacked/VST3/$product.vst3" "$vst3_bundle" "the VST3 bundle"
 check_same "$unpacked/VST2 32-bit" "$default_vst2" "the VST2 module"
@@ -226,12 +234,7 @@ installer_windows=$("$wine64" winepath --windows "$installer" 2>/dev/null | tr -
 # quote an argument with spaces, so a batch file writes it.
 install_into() {
     printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$installer_windows" "$1" >"$drive_c/install.bat"
-    start=$SECONDS
-    if run cmd /c 'C:\install.bat'; then
-        ok "the silent install into $1 succeeded ($(seconds "$start") s)"
-    else
-        fail "the silent install into $1 failed: $(cat "$scratch/run.log")"
-    fi
+    expect_run "the silent install into $1" cmd /c 'C:\install.bat'
     rm "$drive_c/install.bat"
 }
 
@@ -240,12 +243,7 @@ check_same "$unpacked/VST2 32-bit" "$chosen_folder" "the VST2 module in the fold
 check_left "$default_vst2" "Users Own Plugin.dll" "with another folder chosen, the default VST2 folder"
 
 # Over the first install, without /D=: the folder of the first.
-start=$SECONDS
-if run "$installer" /S; then
-    ok "the silent install over the first succeeded ($(seconds "$start") s)"
-else
-    fail "the silent install over the first failed: $(cat "$scratch/run.log")"
-fi
+expect_run "the silent install over the first" "$installer" /S
 check_same "$unpacked/VST2 32-bit" "$chosen_folder" "over the first install, the VST2 module in the folder chosen before"
 check_left "$default_vst2" "Users Own Plugin.dll" "over the first install, the default VST2 folder"
 
