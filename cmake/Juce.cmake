@@ -17,4 +17,19 @@ set (DRAVLIN_JUCE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/.cache/juce-8.0.6/${juce_tre
 if (NOT EXISTS "${DRAVLIN_JUCE_SOURCE_DIR}/CMakeLists.txt")
     message (FATAL_ERROR "No JUCE source tree in ${DRAVLIN_JUCE_SOURCE_DIR}: run ${juce_fetch}")
 endif ()
+# JUCE builds its juceaide, a program for this machine, while configuring, in a CMake of its own
+# that takes its compiler from CC and CXX. CMake sets those to this tree's compiler, so the checking
+# tree (clang) and the Windows trees (from the patched copy) each built another juceaide. Every tree
+# now builds the same one: the machine's default compiler, from the unpatched tree (patch 0014 lets
+# the Windows trees name it); the compiler cache then compiles it once for all of them.
+if (NOT CMAKE_CROSSCOMPILING)
+    unset (ENV{CC})
+    unset (ENV{CXX})
+endif ()
+if (WIN32)
+    set (JUCE_HOST_TOOLS_SOURCE_DIR "${PROJECT_SOURCE_DIR}/.cache/juce-8.0.6/juce")
+    if (NOT EXISTS "${JUCE_HOST_TOOLS_SOURCE_DIR}/extras/Build/juceaide/CMakeLists.txt")
+        message (FATAL_ERROR "No JUCE source tree in ${JUCE_HOST_TOOLS_SOURCE_DIR}: run ${juce_fetch}")
+    endif ()
+endif ()
 add_subdirectory ("${DRAVLIN_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE")
