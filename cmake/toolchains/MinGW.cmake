@@ -10,12 +10,13 @@ set (CMAKE_RC_COMPILER "${DRAVLIN_MINGW_TRIPLET}-windres")
 set (CMAKE_AR "/usr/bin/${DRAVLIN_MINGW_TRIPLET}-ar" CACHE FILEPATH "")
 set (CMAKE_RANLIB "/usr/bin/${DRAVLIN_MINGW_TRIPLET}-ranlib" CACHE FILEPATH "")
 
-# The modules are built for processors with AVX. GCC cannot align the stack beyond 16 bytes on
-# Windows, yet spills 32-byte AVX values there with aligned moves, which fault at random; the
-# assembler turns every aligned vector move into an unaligned one (VEX-encoded operands need no
-# alignment otherwise). The same holds for a 32-bit host that calls in on a 4-byte aligned stack.
-set (CMAKE_C_FLAGS_INIT "-mavx -Wa,-muse-unaligned-vector-move")
-set (CMAKE_CXX_FLAGS_INIT "-mavx -Wa,-muse-unaligned-vector-move")
+# The modules run on any processor of their architecture: x86-64's baseline (SSE2) for the 64-bit
+# ones, SSE2 for the 32-bit ones (the per-architecture file adds its flags first). The only AVX code
+# is FFTW's AVX codelets, which FFTW picks at run time after asking the processor. GCC cannot align
+# the stack beyond 16 bytes on Windows, yet spills 32-byte AVX values there with aligned moves, which
+# fault at random: the assembler turns every aligned vector move into an unaligned one.
+set (CMAKE_C_FLAGS_INIT "${DRAVLIN_MINGW_ARCH_FLAGS} -Wa,-muse-unaligned-vector-move")
+set (CMAKE_CXX_FLAGS_INIT "${DRAVLIN_MINGW_ARCH_FLAGS} -Wa,-muse-unaligned-vector-move")
 
 # A module must load on a Windows with nothing else installed: libgcc, libstdc++ and
 # winpthread go into it rather than beside it as DLLs.

@@ -65,6 +65,8 @@ Var Vst2CreatedFrom
 Var ProductCreatedFrom
 
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, a measurement-only audio analyser: the 64-bit VST3 plug-in for 64-bit hosts and the 32-bit VST2 plug-in for 32-bit hosts.$\r$\n$\r$\nThe VST3 plug-in runs on any 64-bit (x86-64) processor, the VST2 plug-in on any processor with SSE2. Nothing else needs installing.$\r$\n$\r$\nClose your audio hosts before you go on."
+!insertmacro MUI_PAGE_WELCOME
 !define MUI_LICENSEPAGE_RADIOBUTTONS
 !insertmacro MUI_PAGE_LICENSE "${ROOT}/LICENSE.txt"
 !define MUI_PAGE_HEADER_TEXT "VST2 plug-in folder"

@@ -18,8 +18,9 @@ shift
 : "${DRAVLIN_WINE64:?run-under-wine.sh: DRAVLIN_WINE64 must name the 64-bit Wine loader}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: they would ask to be downloaded, and nothing here needs them. No menu entries
-# for the desktop either.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+# for the desktop either, and no debugger: a program that faults ends at once with Wine's report
+# of the fault, where the debugger would wait for the test's time limit.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d}
 
 for program in "$loader" "$DRAVLIN_WINE64"; do
     if [ ! -x "$program" ]; then

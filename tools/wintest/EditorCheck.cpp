@@ -3,6 +3,7 @@
 #include "AsciiText.h"
 #include "EditorLayout.h"
 #include "EditorPictureCheck.h"
+#include "FixedTestSignal.h"
 #include "HostWindow.h"
 #include "Picture.h"
 #include "TypefaceReport.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <windows.h>
 
 namespace
@@ -87,6 +89,115 @@ void EditorCheck::checkEditor()
     }
 
     closeEditor();
+}
+
+void EditorCheck::playFixedInput()
+{
+    // About three seconds; the last stretch is long enough to fill the spectrum's next frame.
+    constexpr int kBlocks = 282, kLastStretchBlocks = 47;
+    const FixedTestSignal signal (kBlockSize, kBlocks);
+    std::vector<float> played;
+    played.reserve ((size_t) signal.getNumSamples() * 2);
+
+    const auto playBlocks = [&] (int first, int count)
+    {
+        for (int block = first; block < first + count; ++block)
+        {
+            const auto start = block * kBlockSize;
+            process (signal.getInput (0, start), signal.getInput (1, start), kBlockSize);
+
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                played.push_back (getOutput (0)[i]);
+                played.push_back (getOutput (1)[i]);
+            }
+        }
+    };
+
+    if (openEditor())
+    {
+        const auto idleCall = [this] { idle(); };
+        HostWindow::pumpMessages (0.3, idleCall);
+
+        // No message is dispatched while a stretch plays, so the editor refreshes only between the
+        // two stretches and after them: the audio its frames hold and the picture it comes to rest
+        // at are then the same however many refreshes a machine manages in between.
+        playBlocks (0, kBlocks - kLastStretchBlocks);
+        const auto paints = HostWindow::getChildPaints();
+
+        for (int i = 0; i < 120 && HostWindow::getChildPaints() == paints; ++i)
+            HostWindow::pumpMessages (0.25, idleCall);
+
+        checks.expect (HostWindow::getChildPaints() > paints,
+                       "fixed input: the editor shows the first stretch of it");
+        playBlocks (kBlocks - kLastStretchBlocks, kLastStretchBlocks);
+
+        Picture picture;
+
+        if (checks.expect (waitForRest (240.0, picture), "fixed input: the editor's picture comes to rest"))
+            saveFile (picture.encodeBmp(), "picture.bmp");
+
+        std::vector<unsigned char> bytes (played.size() * sizeof (float));
+        std::memcpy (bytes.data(), played.data(), bytes.size());
+        saveFile (bytes, "output.raw");
+    }
+
+    closeEditor();
+}
+
+bool EditorCheck::waitForRest (double seconds, Picture& picture)
+{
+    // A held peak stands still for its hold, then drops: the Harsh meter's, the longest but one,
+    // for 300 refreshes, which at 60 a second (or some 40 in the emulated machine, where a
+    // refresh paints nothing) is well within the twice eight seconds of quiet asked for here. The
+    // main meter's hold, 5000 refreshes, stands past that in every run: the rest found is the
+    // same one in every run.
+    constexpr double kQuietSeconds = 8.0, kStep = 0.25;
+    const auto idleCall = [this] { idle(); };
+    Picture first;
+    auto lastPaints = HostWindow::getChildPaints();
+    double quiet = 0.0;
+    // The quiet stretches that a paint ended (a hold running out), for whoever wonders how long
+    // this took: they show the refresh rate of a picture that paints nothing.
+    std::string stretches;
+
+    for (double waited = 0.0; waited < seconds; waited += kStep)
+    {
+        HostWindow::pumpMessages (kStep, idleCall);
+        const auto paints = HostWindow::getChildPaints();
+
+        if (paints != lastPaints && quiet >= 1.0)
+        {
+            char text[32];
+            std::snprintf (text, sizeof (text), " %.2f s at %.2f s;", quiet, waited);
+            stretches += text;
+        }
+
+        quiet = paints == lastPaints ? quiet + kStep : 0.0;
+        lastPaints = paints;
+
+        if (quiet == 0.0)
+            first = Picture();
+        else if (quiet >= kQuietSeconds && first.getWidth() == 0)
+            first = window->capture();
+        else if (quiet >= 2.0 * kQuietSeconds)
+        {
+            picture = window->capture();
+
+            if (picture == first)
+            {
+                std::printf ("fixed input: at rest after %.2f s; quiet stretches a paint ended:%s\n",
+                             waited + kStep,
+                             stretches.empty() ? " none" : stretches.c_str());
+                return true;
+            }
+
+            first = Picture();
+            quiet = 0.0;
+        }
+    }
+
+    return false;
 }
 
 void EditorCheck::timeRefreshAndPaint()
@@ -258,7 +369,7 @@ void EditorCheck::playDueBlocks()
             }
         }
 
-        process (sine.data(), kBlockSize);
+        process (sine.data(), sine.data(), kBlockSize);
         samplesPlayed += kBlockSize;
     }
 
@@ -309,11 +420,15 @@ void EditorCheck::checkPicture (const Picture& picture, const std::string& name,
 
 std::wstring EditorCheck::savePicture (const Picture& picture, const std::string& name)
 {
-    const auto fileName = pictureName + "-" + name + ".bmp";
+    return saveFile (picture.encodeBmp(), name + ".bmp");
+}
+
+std::wstring EditorCheck::saveFile (const std::vector<unsigned char>& bytes, const std::string& name)
+{
+    const auto fileName = pictureName + "-" + name;
     const auto path = pictureFolder + L"\\" + std::wstring (fileName.begin(), fileName.end());
-    // Written under a name of its own and renamed when complete: never a partial picture.
+    // Written under a name of its own and renamed when complete: never a partial file.
     const auto partPath = path + L".part";
-    const auto bytes = picture.encodeBmp();
     const auto file = CreateFileW (partPath.c_str(),
                                    GENERIC_WRITE,
                                    0,
@@ -335,8 +450,8 @@ std::wstring EditorCheck::savePicture (const Picture& picture, const std::string
         DeleteFileW (partPath.c_str());
 
     return checks.expect (saved,
-                          name + ": the picture is saved (Windows error "
-                              + std::to_string (saved ? 0 : GetLastError()) + ")")
+                          fileName + " is saved (Windows error " + std::to_string (saved ? 0 : GetLastError())
+                              + ")")
                ? path
                : std::wstring();
 }

@@ -38,6 +38,14 @@ protected:
     void checkEditor();
 
     /**
+        Opens the editor and plays FixedTestSignal through the processor block by block, not in real
+        time, then saves what came out as `<pictureName>-output.raw` (32-bit floats, left and right
+        interleaved) and the editor's picture once it has come to rest as `<pictureName>-picture.bmp`,
+        and closes the editor. Every build of the same plug-in must save the same two files.
+    */
+    void playFixedInput();
+
+    /**
         Opens the editor and prints, at each size and in each mode, the message thread's time for
         one refresh and its paint while the sine plays with noise (the time spent in the plug-in's windows'
         messages over the number of paints), then closes it. A measurement, not a check.
@@ -56,8 +64,11 @@ protected:
     /** The format's own checks of the open editor, before the pictures. */
     virtual void checkOpenEditor() {}
 
-    /** Plays numSamples of `sine` on both channels through the processor. */
-    virtual void process (const float* sine, int numSamples) = 0;
+    /** Plays numSamples of each channel through the processor. */
+    virtual void process (const float* left, const float* right, int numSamples) = 0;
+
+    /** Channel 0 (left) or 1 (right) of what the last process() gave back. */
+    virtual const float* getOutput (int channel) const = 0;
 
     /** Gives the editor the time a host's idle timer gives it, after the audio of each turn. */
     virtual void idle() {}
@@ -96,6 +107,17 @@ private:
     /** Saves a picture and checks it, with the large view showing `mode` (0 spectrum .. 3 amplitude). */
     void checkPicture (const Picture& picture, const std::string& name, int mode);
     std::wstring savePicture (const Picture& picture, const std::string& name);
+
+    /** Saves the bytes as `<pictureName>-<name>` in the picture folder; the file's path, empty when it could
+     * not. */
+    std::wstring saveFile (const std::vector<unsigned char>& bytes, const std::string& name);
+
+    /**
+        Dispatches messages until the editor's picture rests: no paint for some seconds, twice
+        over, with the same picture both times (every held peak dropped but the main meter's,
+        which holds for minutes). False when it did not within `seconds`.
+    */
+    bool waitForRest (double seconds, Picture& picture);
 
     const std::wstring pictureFolder;
     const std::string pictureName;

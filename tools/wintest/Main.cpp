@@ -2,6 +2,7 @@
 // Runs under Wine in the tests; the exit status is 0 when every check is met.
 
 #include "CheckList.h"
+#include "ModulesSameCheck.h"
 #include "VersionResourceCheck.h"
 #include "Vst2EditorCheck.h"
 #include "Vst2ModuleCheck.h"
@@ -20,8 +21,10 @@ namespace
 {
 constexpr const char* kUsage =
     "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
-    "       dravlin-wintest vst3-editor|vst2-editor <module file> <picture folder>\n"
+    "       dravlin-wintest vst3-editor|vst2-editor|vst3-play|vst2-play <module file> <folder>\n"
     "       dravlin-wintest vst3-paint-time <module file>\n"
+    "       dravlin-wintest same <folder>\n"
+    "       dravlin-wintest fault\n"
     "  version      checks the version resource of a module\n"
     "  vst3         loads a VST3 module (the file inside the .vst3 bundle) and plays audio through it\n"
     "  vst2         loads a VST2 module and plays audio through it\n"
@@ -29,8 +32,21 @@ constexpr const char* kUsage =
     "               editor and saves them in the folder as vst3-editor-*.bmp\n"
     "  vst2-editor  the same for a VST2 module; its pictures are vst2-editor-*.bmp from the 32-bit\n"
     "               host, vst2-editor-64bit-*.bmp from the 64-bit one\n"
+    "  vst3-play    plays a fixed input through a VST3 module with its editor open, block by block,\n"
+    "               and saves the output and the editor's picture at rest in the folder as vst3-play-*\n"
+    "  vst2-play    the same for a VST2 module, as vst2-play-*\n"
+    "  same         compares the vst2-play-* and vst3-play-* files in the folder: outputs bit for\n"
+    "               bit, pictures pixel for pixel\n"
+    "  fault        runs an illegal instruction, so that whoever runs the checks shows that a\n"
+    "               program that faults is reported at once\n"
     "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450 and 1920 x 1080 in\n"
     "               each mode while a sine and noise play (a measurement: it checks only that it could)\n";
+
+bool takesFolder (const std::wstring& check)
+{
+    return check == L"vst3-editor" || check == L"vst2-editor" || check == L"vst3-play"
+           || check == L"vst2-play";
+}
 } // namespace
 
 int main()
@@ -40,22 +56,33 @@ int main()
     auto** argv = CommandLineToArgvW (GetCommandLineW(), &argc);
 
     const std::wstring check = argv != nullptr && argc > 1 ? argv[1] : L"";
-    const auto expectedArguments = check == L"vst3-editor" || check == L"vst2-editor" ? 4 : 3;
+    if (check == L"fault")
+    {
+        LocalFree (argv);
+        std::fflush (stdout);
+        // ud2: the processor's own illegal instruction, as a module built for a newer processor
+        // meets it.
+        __builtin_trap();
+    }
+
+    const auto expectedArguments = takesFolder (check) ? 4 : 3;
 
     if (argv == nullptr || argc != expectedArguments)
     {
         std::fprintf (stderr,
-                      "dravlin-wintest: expected a check and a module file%s\n%s",
-                      expectedArguments == 4 ? ", then a folder for the pictures" : "",
+                      "dravlin-wintest: expected a check and %s\n%s",
+                      check == L"same"      ? "a folder"
+                      : takesFolder (check) ? "a module file, then a folder"
+                                            : "a module file",
                       kUsage);
         return 2;
     }
 
     const std::wstring path = argv[2];
-    const std::wstring folder = argc > 3 ? argv[3] : L"";
+    const std::wstring folder = check == L"same" ? path : argc > 3 ? argv[3] : L"";
     LocalFree (argv);
 
-    if (GetFileAttributesW (path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (check != L"same" && GetFileAttributesW (path.c_str()) == INVALID_FILE_ATTRIBUTES)
     {
         std::fprintf (stderr, "dravlin-wintest: no module file at the path given\n");
         return 2;
@@ -67,7 +94,7 @@ int main()
 
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         {
-            std::fprintf (stderr, "dravlin-wintest: no folder for the pictures at the path given\n");
+            std::fprintf (stderr, "dravlin-wintest: no folder at the path given\n");
             return 2;
         }
     }
@@ -81,9 +108,15 @@ int main()
     else if (check == L"vst2")
         Vst2ModuleCheck (checks).run (path);
     else if (check == L"vst3-editor")
-        Vst3EditorCheck (checks, folder).run (path);
+        Vst3EditorCheck (checks, folder, "vst3-editor").run (path);
     else if (check == L"vst3-paint-time")
-        Vst3EditorCheck (checks, folder).timePaint (path);
+        Vst3EditorCheck (checks, folder, "vst3-editor").timePaint (path);
+    else if (check == L"vst3-play")
+        Vst3EditorCheck (checks, folder, ModulesSameCheck::kVst3Name).playFixedInput (path);
+    else if (check == L"vst2-play")
+        Vst2EditorCheck (checks, folder, ModulesSameCheck::kVst2Name).playFixedInput (path);
+    else if (check == L"same")
+        ModulesSameCheck (checks).run (folder);
     else if (check == L"vst2-editor")
         // The 32-bit module is the one delivered; a 64-bit one is built for the tests alone, and
         // its pictures say so.
@@ -92,8 +125,8 @@ int main()
     else
     {
         std::fprintf (stderr,
-                      "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor, vst2-editor or "
-                      "vst3-paint-time)\n%s",
+                      "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor, vst2-editor, "
+                      "vst3-play, vst2-play, same or vst3-paint-time)\n%s",
                       kUsage);
         return 2;
     }

@@ -72,3 +72,41 @@ std::vector<unsigned char> Picture::encodeBmp() const
 
     return out;
 }
+
+Picture Picture::decodeBmp (const std::vector<unsigned char>& bytes)
+{
+    const auto read = [&bytes] (size_t at, int numBytes)
+    {
+        uint32_t value = 0;
+
+        for (int i = numBytes; --i >= 0;)
+            value = (value << 8) | bytes[at + (size_t) i];
+
+        return value;
+    };
+
+    constexpr size_t kHeadersSize = 14 + 40;
+
+    if (bytes.size() < kHeadersSize || bytes[0] != 'B' || bytes[1] != 'M' || read (10, 4) != kHeadersSize
+        || read (14, 4) != 40 || read (28, 2) != 24 || read (30, 4) != 0)
+        return {};
+
+    const auto w = read (18, 4), h = read (22, 4);
+
+    // Sizes beyond any screen are no picture of ours (and would overflow below).
+    if (w == 0 || h == 0 || w > 16384 || h > 16384)
+        return {};
+
+    const auto rowSize = (size_t) ((w * 3 + 3) & ~3u);
+
+    if (bytes.size() != kHeadersSize + rowSize * h)
+        return {};
+
+    Picture picture ((int) w, (int) h);
+
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            picture.setPixel ((int) x, (int) (h - 1 - y), read (kHeadersSize + y * rowSize + x * 3, 3));
+
+    return picture;
+}

@@ -25,6 +25,14 @@ public:
     /** The whole picture as a 24-bit BMP file, rows bottom-up as the format has them. */
     std::vector<unsigned char> encodeBmp() const;
 
+    /** The picture in a BMP file as encodeBmp() writes it; an empty picture for anything else. */
+    static Picture decodeBmp (const std::vector<unsigned char>& bytes);
+
+    bool operator== (const Picture& other) const noexcept
+    {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+
 private:
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;

@@ -17,19 +17,39 @@ Vst2EditorCheck::~Vst2EditorCheck() = default;
 
 void Vst2EditorCheck::run (const std::wstring& modulePath)
 {
+    if (startEffect (modulePath))
+        checkEditor();
+
+    stopEffect();
+}
+
+void Vst2EditorCheck::playFixedInput (const std::wstring& modulePath)
+{
+    if (startEffect (modulePath))
+        EditorCheck::playFixedInput();
+
+    stopEffect();
+}
+
+bool Vst2EditorCheck::startEffect (const std::wstring& modulePath)
+{
     effect = std::make_unique<Vst2Effect> (modulePath, checks);
 
-    if (effect->get() != nullptr
-        && checks.expect ((effect->get()->flags & effFlagsHasEditor) != 0, "the effect has an editor"))
-    {
-        // Ready to play, as a host has it before any audio flows.
-        effect->dispatch (effOpen);
-        effect->dispatch (effSetSampleRate, 0, 0, nullptr, (float) kSampleRateHz);
-        effect->dispatch (effSetBlockSize, 0, kBlockSize);
-        effect->dispatch (effMainsChanged, 0, 1);
-        checkEditor();
+    if (effect->get() == nullptr
+        || ! checks.expect ((effect->get()->flags & effFlagsHasEditor) != 0, "the effect has an editor"))
+        return false;
+
+    effect->dispatch (effOpen);
+    effect->dispatch (effSetSampleRate, 0, 0, nullptr, (float) kSampleRateHz);
+    effect->dispatch (effSetBlockSize, 0, kBlockSize);
+    effect->dispatch (effMainsChanged, 0, 1);
+    return true;
+}
+
+void Vst2EditorCheck::stopEffect()
+{
+    if (effect != nullptr && effect->get() != nullptr && (effect->get()->flags & effFlagsHasEditor) != 0)
         effect->dispatch (effMainsChanged, 0, 0);
-    }
 
     effect.reset();
 }
@@ -39,7 +59,8 @@ bool Vst2EditorCheck::openEditor()
     // A host sizes its window by the editor's rectangle before it opens the editor.
     const auto size = readEditorSize();
 
-    if (! checks.expect (size.cx > 0 && size.cy > 0, "the effect tells its editor's rectangle before the editor opens")
+    if (! checks.expect (size.cx > 0 && size.cy > 0,
+                         "the effect tells its editor's rectangle before the editor opens")
         || ! openWindow (size.cx, size.cy))
         return false;
 
@@ -61,16 +82,17 @@ void Vst2EditorCheck::closeEditor()
         editorOpen = false;
         playFor (0.1);
         const auto child = window->getChildSize();
-        checks.expect (child.cx == 0 && child.cy == 0, "the editor's window leaves the host's once the editor closes");
+        checks.expect (child.cx == 0 && child.cy == 0,
+                       "the editor's window leaves the host's once the editor closes");
     }
 
     window.reset();
 }
 
-void Vst2EditorCheck::process (const float* sine, int numSamples)
+void Vst2EditorCheck::process (const float* left, const float* right, int numSamples)
 {
-    std::copy (sine, sine + numSamples, input[0].begin());
-    std::copy (sine, sine + numSamples, input[1].begin());
+    std::copy (left, left + numSamples, input[0].begin());
+    std::copy (right, right + numSamples, input[1].begin());
     float* inputs[2] = { input[0].data(), input[1].data() };
     float* outputs[2] = { output[0].data(), output[1].data() };
     effect->get()->processReplacing (effect->get(), inputs, outputs, numSamples);

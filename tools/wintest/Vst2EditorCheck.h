@@ -27,14 +27,23 @@ public:
     /** Runs every check on the module at this path. */
     void run (const std::wstring& modulePath);
 
+    /** Plays the fixed input through the module at this path (EditorCheck::playFixedInput). */
+    void playFixedInput (const std::wstring& modulePath);
+
 private:
     bool openEditor() override;
     void closeEditor() override;
-    void process (const float* sine, int numSamples) override;
+    void process (const float* left, const float* right, int numSamples) override;
+    const float* getOutput (int channel) const override { return output[channel].data(); }
     void idle() override;
 
     /** The editor's rectangle as the effect gives it; 0 x 0 when it gives none. */
     SIZE readEditorSize() const;
+
+    /** Makes the effect and readies it to play, as a host has it before any audio flows; true when it has an
+     * editor. */
+    bool startEffect (const std::wstring& modulePath);
+    void stopEffect();
 
     std::unique_ptr<Vst2Effect> effect;
     bool editorOpen = false;

@@ -21,8 +21,8 @@ namespace
 const FUID kComponentId (0xABCDEF01, 0x9182FAEB, 0x5A656E71 /* "Zenq" */, 0x44377A77 /* "D7zw" */);
 } // namespace
 
-Vst3EditorCheck::Vst3EditorCheck (CheckList& checksToUse, const std::wstring& folder)
-    : EditorCheck (checksToUse, folder, "vst3-editor")
+Vst3EditorCheck::Vst3EditorCheck (CheckList& checksToUse, const std::wstring& folder, const std::string& name)
+    : EditorCheck (checksToUse, folder, name)
     , block (std::make_unique<Vst3StereoBlock> (kBlockSize))
 {
 }
@@ -47,6 +47,17 @@ void Vst3EditorCheck::timePaint (const std::wstring& modulePath)
     if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
     {
         timeRefreshAndPaint();
+        stopPlugin();
+    }
+}
+
+void Vst3EditorCheck::playFixedInput (const std::wstring& modulePath)
+{
+    const Vst3Module module (modulePath, checks);
+
+    if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
+    {
+        EditorCheck::playFixedInput();
         stopPlugin();
     }
 }
@@ -225,9 +236,11 @@ bool Vst3EditorCheck::resizeEditor (int width, int height)
     return resized && child.cx == width && child.cy == height;
 }
 
-void Vst3EditorCheck::process (const float* sine, int numSamples)
+void Vst3EditorCheck::process (const float* left, const float* right, int numSamples)
 {
-    std::copy (sine, sine + numSamples, block->getInput (0));
-    std::copy (sine, sine + numSamples, block->getInput (1));
+    std::copy (left, left + numSamples, block->getInput (0));
+    std::copy (right, right + numSamples, block->getInput (1));
     block->process (*processor.object, numSamples);
 }
+
+const float* Vst3EditorCheck::getOutput (int channel) const { return block->getOutput (channel); }

@@ -31,8 +31,8 @@ class IEditController;
 class Vst3EditorCheck : public EditorCheck
 {
 public:
-    /** Checks that save their pictures in this folder. */
-    Vst3EditorCheck (CheckList& checks, const std::wstring& pictureFolder);
+    /** Checks that save their pictures in this folder, under names that begin with `pictureName`. */
+    Vst3EditorCheck (CheckList& checks, const std::wstring& pictureFolder, const std::string& pictureName);
     ~Vst3EditorCheck() override;
 
     /** Runs every check on the module file at this path (the file inside the .vst3 bundle). */
@@ -40,6 +40,9 @@ public:
 
     /** Times the editor's refresh and paint at two sizes in each mode (EditorCheck::timeRefreshAndPaint). */
     void timePaint (const std::wstring& modulePath);
+
+    /** Plays the fixed input through the module at this path (EditorCheck::playFixedInput). */
+    void playFixedInput (const std::wstring& modulePath);
 
 private:
     bool startPlugin (Steinberg::IPluginFactory& factory);
@@ -49,7 +52,8 @@ private:
     void closeEditor() override;
     void checkOpenEditor() override;
     bool resizeEditor (int width, int height) override;
-    void process (const float* sine, int numSamples) override;
+    void process (const float* left, const float* right, int numSamples) override;
+    const float* getOutput (int channel) const override;
 
     Released<Steinberg::Vst::IComponent> component;
     Released<Steinberg::Vst::IAudioProcessor> processor;

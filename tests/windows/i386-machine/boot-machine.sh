@@ -8,7 +8,10 @@
 # The disk image, when given, is the machine's /dev/vda; with "discard" what the machine writes to
 # it is thrown away at the end.
 #   DRAVLIN_MACHINE_CPU, DRAVLIN_MACHINE_CPUS, DRAVLIN_MACHINE_MEMORY   QEMU's processor model,
-#   processors and memory (MB) for the machine, to try others
+#   processors and memory (MB) for the machine, to try others; by default a Nehalem, a processor
+#   without AVX, on which the modules must run as they do on any other
+#   DRAVLIN_MACHINE_PRIORITY=normal   leaves the machine at the priority of the tests beside it, as
+#   for a user who may not raise one
 # Exits 0 when the job ran (whatever its own status), non-zero with one line when the machine did
 # not boot or did not finish in time.
 set -euo pipefail
@@ -18,10 +21,15 @@ if [ $# -lt 3 ] || [ $# -gt 5 ]; then
     exit 2
 fi
 machine=$1 job=$2 limit=$3 disk=${4:-} writes=${5:-keep}
+# QEMU reads a comma in an option's value as the next option unless it is doubled (the paths of
+# -kernel, -initrd and -serial's file are taken as they are).
+qemu_value() {
+    echo "${1//,/,,}"
+}
 drive=()
 if [ -n "$disk" ]; then
     [ -f "$disk" ] || { echo "boot-machine.sh: no disk image at $disk" >&2; exit 2; }
-    drive=(-drive "file=$disk,if=virtio,format=raw,cache=unsafe")
+    drive=(-drive "file=$(qemu_value "$disk"),if=virtio,format=raw,cache=unsafe")
     [ "$writes" = keep ] || drive[1]+=",snapshot=on"
 fi
 qemu=qemu-system-x86_64
@@ -38,22 +46,25 @@ rm -f "$job/booted" "$job/run.status" "$job/run.log"
 # the rest. So the machine runs ahead of them where this user may raise a priority (root may); the
 # tests beside it then share what it leaves.
 priority=()
-if nice -n -10 true 2>/dev/null; then
+if [ "${DRAVLIN_MACHINE_PRIORITY:-}" != normal ] && nice -n -10 true 2>/dev/null; then
     priority=(nice -n -10)
 fi
 echo "emulated machine: priority: ${priority[*]:-as the tests (this user may not raise it)}"
 
-# Two processors, as this machine has; the kernel's own processor checks need no SMAP or SMEP,
-# which TCG's emulation of them breaks at the first return to 32-bit code.
+# Two processors, as this machine has. A processor model from before AVX: the modules and our
+# hosts must run on such processors, and FFTW must pick its SSE2 code there. (Models with SMAP or
+# SMEP, such as "max", need them turned off: TCG's emulation of them breaks at the first return to
+# 32-bit code.)
 status=0
 "${priority[@]}" timeout --kill-after=10 "$limit" "$qemu" \
     -machine q35 -accel tcg,thread=multi -smp "${DRAVLIN_MACHINE_CPUS:-2}" -m "${DRAVLIN_MACHINE_MEMORY:-4096}" \
-    -cpu "${DRAVLIN_MACHINE_CPU:-max,-smap,-smep}" -display none -no-reboot -serial "file:$job/console.log" -monitor none \
+    -cpu "${DRAVLIN_MACHINE_CPU:-Nehalem}" -display none -no-reboot \
+    -serial "file:$job/console.log" -monitor none \
     -kernel "$machine/vmlinuz" -initrd "$machine/initrd.gz" \
     -append "console=ttyS0 quiet panic=-1 sysrq_always_enabled=1" \
     -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
     -device virtio-9p-pci,fsdev=root,mount_tag=hostroot \
-    -fsdev "local,id=job,path=$job,security_model=none" \
+    -fsdev "local,id=job,path=$(qemu_value "$job"),security_model=none" \
     -device virtio-9p-pci,fsdev=job,mount_tag=job "${drive[@]}" </dev/null || status=$?
 
 if [ ! -f "$job/booted" ]; then

@@ -1,16 +1,16 @@
 #!/bin/sh
 # Runs inside the emulated machine (boot-machine.sh), from the job folder /job that
-# run-in-machine.sh filled: puts the 32-bit Wine prefix in place (unpacked from the one made
-# earlier on its disk, or made there afresh), starts an X server and one
-# Wine server for all the checks, then runs each check listed in /job/checks and writes its
-# output and exit status to /job/results/NAME.log and NAME.status.
-#   /job/checks: one check a line, "NAME SECONDS PROGRAM ARGUMENTS...", the words separated by
-#   tabs; PROGRAM and any argument naming a file under /job/in run from a copy in the machine's
-#   own memory (a module mapped from the writable share executes zeros), given to the program as
-#   Windows paths, as is any other absolute path (/tmp/pictures, where the editor check's
-#   pictures go; they are handed back in /job/pictures).
+# run-in-machine.sh filled: notes the machine's processor, puts the Wine prefix in place (the one
+# made earlier on its disk, or made there afresh), starts an X server and one Wine server for all
+# the checks, then runs each check listed in /job/checks and writes its output and exit status to
+# /job/results/NAME.log and NAME.status.
+#   /job/checks: one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", the words separated by
+#   tabs; BITS (32 or 64) picks Wine's loader; PROGRAM and any argument naming a file under /job/in
+#   run from a copy in the machine's own memory (a module mapped from the writable share executes
+#   zeros), given to the program as Windows paths, as is any other absolute path (/tmp/out/N, the
+#   folders a program writes into; they are handed back in /job/out/N).
 #   /job/make-prefix: there when the disk holds no prefix yet; the prefix is then made on it.
-# Times of each step go to /job/times.
+# Times of each step go to /job/times, the processor to /job/processor.
 set -u
 job=/job
 results=$job/results
@@ -24,23 +24,31 @@ step() {
     step_started=$now
 }
 
+# The processor the checks run on, as this machine's kernel sees it.
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+if grep -q '^flags.*[[:space:]]avx[[:space:]]' /proc/cpuinfo; then avx=yes; else avx=no; fi
+echo "processor: ${model:-unknown}, AVX: $avx" >"$job/processor"
+
 # The programs and modules, copied out of the share.
 cp -r "$job/in" /tmp/in && step "copy in"
 
-export WINEARCH=win32 WINEPREFIX=/tmp/wine-prefix HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
-# No Mono or Gecko (they would ask to be downloaded), no menu entries.
-export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+export WINEPREFIX=/tmp/wine-prefix HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
+# No Mono or Gecko (they would ask to be downloaded), no menu entries, and no debugger: a program
+# that faults ends at once with Wine's report of the fault, rather than wait for a debugger.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'
 mkdir -p "$HOME"
-wine=/usr/lib/wine/wine
+wine32=/usr/lib/wine/wine
+wine64=/usr/lib/wine/wine64
 # The prefix lies on the machine's disk (/dev/vda): made there on the first run, when /job/make-prefix
 # says so, and used as it is on the next ones (their writes to it are discarded).
 mkdir -p "$WINEPREFIX"
 mount -t ext4 /dev/vda "$WINEPREFIX" || { echo "machine: could not mount the Wine prefix's disk"; exit 1; }
 if [ -f "$job/make-prefix" ]; then
-    # A 32-bit-only prefix: the 32-bit half of a 64-bit one would cost as much again.
+    # prefix: a 64-bit prefix, whose 32-bit half runs the 32-bit programs.
     rm -rf "$WINEPREFIX/lost+found"
-    "$wine" wineboot --init >/tmp/wineboot.log 2>&1
+    WINEARCH=win64 "$wine64" wineboot --init >/tmp/wineboot.log 2>&1
     wineserver --wait
+    # prefix end
     [ -f "$WINEPREFIX/system.reg" ] || { cat /tmp/wineboot.log; echo "machine: Wine made no prefix"; exit 1; }
     sync
     echo made >"$job/prefix-made"
@@ -74,7 +82,7 @@ wineserver -p
 tries=0
 while :; do
     tries=$((tries + 1))
-    WINEDEBUG=err+all "$wine" rundll32.exe </dev/null >/tmp/desktop.log 2>&1
+    WINEDEBUG=err+all "$wine64" rundll32.exe </dev/null >/tmp/desktop.log 2>&1
     if ! grep -q -e "no driver could be loaded" -e "failed to create desktop window" -e "explorer process failed" /tmp/desktop.log; then
         break
     fi
@@ -95,7 +103,7 @@ windows_path() {
 }
 
 tab=$(printf '\t')
-while IFS="$tab" read -r name seconds program rest; do
+while IFS="$tab" read -r name seconds bits program rest; do
     [ -n "$name" ] || continue
     set --
     old_ifs=$IFS
@@ -103,6 +111,7 @@ while IFS="$tab" read -r name seconds program rest; do
     for argument in $rest; do
         case "$argument" in
             /job/in/*) set -- "$@" "$(windows_path "/tmp/in/${argument#/job/in/}")" ;;
+            /tmp/out/*) mkdir -p "$argument" && set -- "$@" "$(windows_path "$argument")" ;;
             /*) set -- "$@" "$(windows_path "$argument")" ;;
             *) set -- "$@" "$argument" ;;
         esac
@@ -111,7 +120,7 @@ while IFS="$tab" read -r name seconds program rest; do
     case "$program" in
         /job/in/*) program="/tmp/in/${program#/job/in/}" ;;
     esac
-    mkdir -p /tmp/pictures
+    if [ "$bits" = 64 ]; then wine=$wine64; else wine=$wine32; fi
     timeout -k 10 "$seconds" "$wine" "$program" "$@" </dev/null >"$results/$name.log" 2>&1
     status=$?
     if [ "$status" = 124 ] || [ "$status" = 137 ]; then
@@ -121,9 +130,8 @@ while IFS="$tab" read -r name seconds program rest; do
     step "$name"
 done <"$job/checks"
 
-if [ -d /tmp/pictures ]; then
-    mkdir -p "$job/pictures"
-    cp /tmp/pictures/* "$job/pictures/" 2>/dev/null
+if [ -d /tmp/out ]; then
+    cp -r /tmp/out/. "$job/out/"
 fi
 wineserver -k
 umount "$WINEPREFIX"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs the 32-bit Windows checks that this machine's kernel cannot run, all in one boot of the
-# emulated machine that make-machine.sh made: CTest runs this once, as the setup of the checks'
-# own tests, which then print each check's output and exit with its status (machine-result.sh).
+# Runs the Windows checks that need the emulated machine that make-machine.sh made, all in one boot:
+# the 32-bit module's where this machine's kernel runs no 32-bit code, and those that show both
+# modules on a processor without AVX. CTest runs this once, as the setup of the checks' own tests,
+# which then print each check's output and exit with its status (machine-result.sh).
 #   run-in-machine.sh <machine folder> <checks file>
-# The checks file has one check a line, "NAME SECONDS PROGRAM ARGUMENTS...", separated by tabs;
-# files named there by absolute paths are handed to the machine, a folder named so receives what
-# the program writes into it. The 32-bit Wine prefix is made in the machine on the first run, on a disk image
-# kept as <machine folder>/wine-prefix.img for the next ones. Times of each step go to the output.
+# The checks file has one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", separated by
+# tabs; BITS (32 or 64) picks Wine's loader. Files named there by absolute paths are handed to the
+# machine, a folder named so receives what the program writes into it. The Wine prefix (64-bit,
+# for programs of either width) is made in the machine on the first run, on a disk image kept in
+# the user's cache folder for the next runs and other clones (in the machine folder where that
+# cannot be written). Times of each step and the machine's processor go to the output.
 #   DRAVLIN_MACHINE_SECONDS   how long the machine may run at most (default 3000)
 set -euo pipefail
 
@@ -33,41 +36,61 @@ command -v qemu-system-x86_64 >/dev/null || missing+=(qemu-system-x86)
 [ -x /bin/busybox ] || missing+=(busybox-static)
 command -v Xvfb >/dev/null || missing+=(xvfb)
 [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
+[ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
 [ ${#missing[@]} -eq 0 ] || fail "missing packages for the emulated machine: ${missing[*]} (run scripts/setup)"
 for f in vmlinuz initrd.gz; do
     [ -f "$machine/$f" ] || fail "no $machine/$f: the build makes it (make-machine.sh)"
 done
 
 rm -rf "$job"
-mkdir -p "$job/in"
-# The prefix, on a disk image of its own, is kept while Wine stays the same version; a new one is
-# made in the machine.
-wine_version=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null || echo unknown)
-prefix_disk="$machine/wine-prefix.img"
-if [ -f "$prefix_disk" ] && [ "$(cat "$machine/wine-prefix.version" 2>/dev/null)" = "$wine_version" ]; then
+mkdir -p "$job/in" "$job/out"
+# The script the machine runs, from the job folder: the machine mounts a /tmp of its own over the
+# host's, where a clone may lie.
+cp "$here/guest-checks.sh" "$job/guest-checks.sh"
+echo ". /job/guest-checks.sh" >"$job/run"
+
+# The prefix, on a disk image of its own, is kept while Wine and the way it is made stay the same;
+# a new one is made in the machine. Runs that use it throw their writes away, so clones share it.
+wine_versions=$(dpkg-query -W -f='${Package} ${Version} ' wine32:i386 wine64 2>/dev/null || echo unknown)
+prefix_key=$( (echo "$wine_versions"; sed -n '/^# prefix:/,/^# prefix end/p' "$here/guest-checks.sh") | sha256sum | cut -c1-16)
+prefix_folder="${XDG_CACHE_HOME:-$HOME/.cache}/quorlix-dravlin/emulated-machine"
+if ! mkdir -p "$prefix_folder" 2>/dev/null || [ ! -w "$prefix_folder" ]; then
+    prefix_folder=$machine
+fi
+prefix_disk="$prefix_folder/wine-prefix-$prefix_key.img"
+if [ -f "$prefix_disk" ]; then
     disk=("$prefix_disk" discard)
 else
-    rm -f "$prefix_disk" "$prefix_disk.new" "$machine/wine-prefix.version"
-    truncate -s 2G "$prefix_disk.new"
-    mkfs.ext4 -q -F -m 0 "$prefix_disk.new" || fail "could not make a disk image for the Wine prefix"
+    new_disk=$(mktemp "$prefix_disk.new.XXXXXX")
+    trap 'rm -f "$new_disk"' EXIT
+    truncate -s 2G "$new_disk"
+    mkfs.ext4 -q -F -m 0 "$new_disk" || fail "could not make a disk image for the Wine prefix"
     touch "$job/make-prefix"
-    disk=("$prefix_disk.new" keep)
+    disk=("$new_disk" keep)
 fi
 
-# Each file goes in once, in a folder of its own (two modules may share a name).
-declare -A handed=()
+# Each file goes in once, in a folder of its own (two modules may share a name); each output
+# folder becomes one of the machine's.
+declare -A handed=() outputs=()
 output_folders=()
 count=0
 tab=$'\t'
 while IFS="$tab" read -r -a words; do
-    [ ${#words[@]} -ge 3 ] || continue
-    line="${words[0]}$tab${words[1]}"
-    for word in "${words[@]:2}"; do
+    [ ${#words[@]} -ge 4 ] || continue
+    case "${words[2]}" in
+        32 | 64) ;;
+        *) fail "${words[0]}: the width of its program is ${words[2]}, not 32 or 64" ;;
+    esac
+    line="${words[0]}$tab${words[1]}$tab${words[2]}"
+    for word in "${words[@]:3}"; do
         if [ "${word:0:1}" != / ]; then
             :
         elif [ -d "$word" ]; then
-            output_folders+=("$word")
-            word=/tmp/pictures
+            if [ -z "${outputs[$word]:-}" ]; then
+                output_folders+=("$word")
+                outputs[$word]=/tmp/out/${#output_folders[@]}
+            fi
+            word=${outputs[$word]}
         elif [ -f "$word" ]; then
             if [ -z "${handed[$word]:-}" ]; then
                 count=$((count + 1))
@@ -82,20 +105,19 @@ while IFS="$tab" read -r -a words; do
     echo "$line" >>"$job/checks"
 done <"$checks"
 [ -f "$job/checks" ] || fail "no checks in $checks"
-echo "$here/guest-checks.sh" | sed 's/^/. /' >"$job/run"
 echo "emulated machine: $count files handed over in $((SECONDS - started)) s"
 
 booted=$SECONDS
 "$here/boot-machine.sh" "$machine" "$job" "$limit" "${disk[@]}"
 echo "emulated machine: ran for $((SECONDS - booted)) s; inside it:"
 sed 's/^/emulated machine:   /' "$job/times" 2>/dev/null || true
+[ ! -f "$job/processor" ] || echo "emulated machine: $(cat "$job/processor")"
 if [ -f "$job/prefix-made" ]; then
-    mv "$prefix_disk.new" "$prefix_disk"
-    echo "$wine_version" >"$machine/wine-prefix.version"
-    echo "emulated machine: the 32-bit Wine prefix is kept in $prefix_disk"
+    mv -f "$new_disk" "$prefix_disk"
+    echo "emulated machine: the Wine prefix is kept in $prefix_disk"
 fi
-for folder in "${output_folders[@]}"; do
-    cp "$job/pictures/"* "$folder/" 2>/dev/null || true
+for i in "${!output_folders[@]}"; do
+    cp "$job/out/$((i + 1))/"* "${output_folders[$i]}/" 2>/dev/null || true
 done
 status=$(cat "$job/run.status")
 if [ "$status" != 0 ]; then
