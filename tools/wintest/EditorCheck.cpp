@@ -147,12 +147,12 @@ void EditorCheck::playFixedInput()
 
 bool EditorCheck::waitForRest (double seconds, Picture& picture)
 {
-    // A held peak stands still for its hold, then drops: the Harsh meter's, the longest but one,
-    // for 300 refreshes, which at 60 a second (or some 40 in the emulated machine, where a
-    // refresh paints nothing) is well within the twice eight seconds of quiet asked for here. The
-    // main meter's hold, 5000 refreshes, stands past that in every run: the rest found is the
-    // same one in every run.
-    constexpr double kQuietSeconds = 8.0, kStep = 0.25;
+    // A held peak stands still for its hold, then drops, each meter's and view's at its own time:
+    // the last but one to drop, the Harsh meter's at 300 refreshes, comes 100 refreshes after the
+    // spectrum's. At 60 refreshes a second (some 30 in the emulated machine, where a refresh
+    // paints nothing), that is well within the twice five seconds of quiet asked for here. The
+    // main meter's hold, 5000 refreshes, stands past that: the rest found is the same in every run.
+    constexpr double kQuietSeconds = 5.0, kStep = 0.25;
     const auto idleCall = [this] { idle(); };
     Picture first;
     auto lastPaints = HostWindow::getChildPaints();
