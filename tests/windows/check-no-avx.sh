@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Checks that a Windows build folder's own code and the png and jpeg libraries built into its
-# modules hold no AVX instruction (none VEX-encoded): the modules must run on processors without
-# AVX. FFTW is left out: its AVX codelets run only where FFTW's own processor check allows, which
-# the checks in the emulated machine show. Names each file that holds one, with the first few.
+# Checks that a Windows build folder holds no AVX code of ours: the modules must run on processors
+# without AVX. No compile command of the folder asks for AVX (nor any other instruction set beyond
+# the toolchain's), and no object file of our own code and neither png nor jpeg holds an AVX
+# instruction (none VEX-encoded). JUCE's objects, compiled by those same commands, are left to the
+# first part: their disassembly would take a minute. FFTW is left out: its AVX codelets run only
+# where FFTW's own processor check allows, which the checks in the emulated machine show.
+# Names what it found.
 #   check-no-avx.sh <objdump> <build folder>
 set -euo pipefail
 
@@ -11,24 +14,32 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 objdump=$1 tree=$2
-[ -d "$tree" ] || { echo "check-no-avx.sh: no build folder at $tree" >&2; exit 2; }
+[ -f "$tree/build.ninja" ] || { echo "check-no-avx.sh: no build folder (build.ninja) at $tree" >&2; exit 2; }
 
-mapfile -d '' files < <(find "$tree" -path "$tree/deps" -prune -o -name '*.obj' -path '*/CMakeFiles/*' -print0)
+found=0
+flags=$(grep -E '^ *FLAGS = ' "$tree/build.ninja" | grep -oE -e '-m(avx|fma|arch=|tune=native)[^ ]*' | sort -u || true)
+if [ -n "$flags" ]; then
+    echo "compile commands in $tree/build.ninja ask for:" $flags
+    found=1
+fi
+
+mapfile -d '' files < <(find "$tree" -path "$tree/deps" -prune -o -name '*.obj' -path '*/CMakeFiles/*' \
+    -not -path '*/juce-mingw/*' -print0)
+[ ${#files[@]} -gt 0 ] || { echo "check-no-avx.sh: no object files in $tree" >&2; exit 2; }
 for library in libpng16.a libjpeg.a; do
     [ -f "$tree/deps/prefix/lib/$library" ] || { echo "check-no-avx.sh: no $library in $tree/deps/prefix/lib" >&2; exit 2; }
     files+=("$tree/deps/prefix/lib/$library")
 done
-[ ${#files[@]} -gt 2 ] || { echo "check-no-avx.sh: no object files in $tree" >&2; exit 2; }
 
 # A VEX-encoded instruction: a mnemonic that begins with v, on xmm, ymm or zmm registers.
-found=0
+with_avx=0
 for file in "${files[@]}"; do
     hits=$("$objdump" -d --no-show-raw-insn "$file" | grep -E $'\tv[a-z0-9]+ .*%[xyz]mm' | head -n 3 || true)
     if [ -n "$hits" ]; then
         echo "AVX instructions in ${file#"$tree"/}:"
         echo "$hits"
-        found=$((found + 1))
+        with_avx=$((with_avx + 1))
     fi
 done
-echo "${#files[@]} files read, $found with AVX instructions"
-[ "$found" -eq 0 ]
+echo "${#files[@]} files read, $with_avx with AVX instructions"
+[ "$found" -eq 0 ] && [ "$with_avx" -eq 0 ]

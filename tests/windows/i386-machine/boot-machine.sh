@@ -51,6 +51,10 @@ if [ "${DRAVLIN_MACHINE_PRIORITY:-}" != normal ] && nice -n -10 true 2>/dev/null
 fi
 echo "emulated machine: priority: ${priority[*]:-as the tests (this user may not raise it)}"
 
+# The machine's kernel runs without its mitigations of processor flaws (mitigations=off): it
+# runs only our checks, on our own files, and no one else's code; its page-table isolation alone,
+# a flush of the emulated TLB at every system call on a processor without PCID, made every check
+# take half as long again.
 # Two processors, as this machine has. A processor model from before AVX: the modules and our
 # hosts must run on such processors, and FFTW must pick its SSE2 code there. (Models with SMAP or
 # SMEP, such as "max", need them turned off: TCG's emulation of them breaks at the first return to
@@ -61,7 +65,7 @@ status=0
     -cpu "${DRAVLIN_MACHINE_CPU:-Nehalem}" -display none -no-reboot \
     -serial "file:$job/console.log" -monitor none \
     -kernel "$machine/vmlinuz" -initrd "$machine/initrd.gz" \
-    -append "console=ttyS0 quiet panic=-1 sysrq_always_enabled=1" \
+    -append "console=ttyS0 quiet panic=-1 sysrq_always_enabled=1 mitigations=off" \
     -fsdev local,id=root,path=/,security_model=none,readonly=on,multidevs=remap \
     -device virtio-9p-pci,fsdev=root,mount_tag=hostroot \
     -fsdev "local,id=job,path=$(qemu_value "$job"),security_model=none" \
