@@ -91,8 +91,10 @@ void EditorCheck::checkEditor()
     closeEditor();
 }
 
-void EditorCheck::playFixedInput()
+void EditorCheck::playFixedInput (int top)
 {
+    windowTop = top;
+
     // About three seconds; the last stretch is long enough to fill the spectrum's next frame.
     constexpr int kBlocks = 282, kLastStretchBlocks = 47;
     const FixedTestSignal signal (kBlockSize, kBlocks);
@@ -256,7 +258,7 @@ void EditorCheck::timeRefreshAndPaint()
 
 bool EditorCheck::openWindow (int width, int height)
 {
-    window = std::make_unique<HostWindow> (width, height);
+    window = std::make_unique<HostWindow> (width, height, windowTop);
     return checks.expect (window->isOpen(), "the host's window opens");
 }
 

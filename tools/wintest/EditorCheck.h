@@ -41,9 +41,11 @@ protected:
         Opens the editor and plays FixedTestSignal through the processor block by block, not in real
         time, then saves what came out as `<pictureName>-output.raw` (32-bit floats, left and right
         interleaved) and the editor's picture once it has come to rest as `<pictureName>-picture.bmp`,
-        and closes the editor. Every build of the same plug-in must save the same two files.
+        and closes the editor. Every build of the same plug-in must save the same two files. The
+        host's window lies `windowTop` pixels down the screen: two players side by side on one
+        screen must not cover each other.
     */
-    void playFixedInput();
+    void playFixedInput (int windowTop);
 
     /**
         Opens the editor and prints, at each size and in each mode, the message thread's time for
@@ -78,6 +80,9 @@ protected:
 
     /** Makes `window`, with a client area of this size; true when it opened. */
     bool openWindow (int width, int height);
+
+    /** How far down the screen openWindow() puts the window's top. */
+    int windowTop = 20;
 
     /** Expects the size a user first meets both as read from the editor and of its window in the host's. */
     void expectOpeningSize (int readWidth, int readHeight);

@@ -63,7 +63,7 @@ RECT windowRectFor (int clientWidth, int clientHeight)
 }
 } // namespace
 
-HostWindow::HostWindow (int clientWidth, int clientHeight)
+HostWindow::HostWindow (int clientWidth, int clientHeight, int top)
 {
     static const auto windowClass = registerWindowClass();
 
@@ -76,7 +76,7 @@ HostWindow::HostWindow (int clientWidth, int clientHeight)
                               L"dravlin-wintest",
                               kStyle,
                               20,
-                              20,
+                              top,
                               r.right - r.left,
                               r.bottom - r.top,
                               nullptr,

@@ -16,8 +16,8 @@
 class HostWindow
 {
 public:
-    /** Creates and shows the window with a client area of this size. */
-    HostWindow (int clientWidth, int clientHeight);
+    /** Creates and shows the window with a client area of this size, its top this far down the screen. */
+    HostWindow (int clientWidth, int clientHeight, int top = 20);
     ~HostWindow();
 
     HostWindow (const HostWindow&) = delete;

@@ -111,10 +111,11 @@ int main()
         Vst3EditorCheck (checks, folder, "vst3-editor").run (path);
     else if (check == L"vst3-paint-time")
         Vst3EditorCheck (checks, folder, "vst3-editor").timePaint (path);
+    // The two players' windows one above the other, so that both may play at once on one screen.
     else if (check == L"vst3-play")
-        Vst3EditorCheck (checks, folder, ModulesSameCheck::kVst3Name).playFixedInput (path);
+        Vst3EditorCheck (checks, folder, ModulesSameCheck::kVst3Name).playFixedInput (path, 520);
     else if (check == L"vst2-play")
-        Vst2EditorCheck (checks, folder, ModulesSameCheck::kVst2Name).playFixedInput (path);
+        Vst2EditorCheck (checks, folder, ModulesSameCheck::kVst2Name).playFixedInput (path, 20);
     else if (check == L"same")
         ModulesSameCheck (checks).run (folder);
     else if (check == L"vst2-editor")

@@ -23,10 +23,10 @@ void Vst2EditorCheck::run (const std::wstring& modulePath)
     stopEffect();
 }
 
-void Vst2EditorCheck::playFixedInput (const std::wstring& modulePath)
+void Vst2EditorCheck::playFixedInput (const std::wstring& modulePath, int top)
 {
     if (startEffect (modulePath))
-        EditorCheck::playFixedInput();
+        EditorCheck::playFixedInput (top);
 
     stopEffect();
 }

@@ -28,7 +28,7 @@ public:
     void run (const std::wstring& modulePath);
 
     /** Plays the fixed input through the module at this path (EditorCheck::playFixedInput). */
-    void playFixedInput (const std::wstring& modulePath);
+    void playFixedInput (const std::wstring& modulePath, int top);
 
 private:
     bool openEditor() override;

@@ -51,13 +51,13 @@ void Vst3EditorCheck::timePaint (const std::wstring& modulePath)
     }
 }
 
-void Vst3EditorCheck::playFixedInput (const std::wstring& modulePath)
+void Vst3EditorCheck::playFixedInput (const std::wstring& modulePath, int top)
 {
     const Vst3Module module (modulePath, checks);
 
     if (module.getFactory() != nullptr && startPlugin (*module.getFactory()))
     {
-        EditorCheck::playFixedInput();
+        EditorCheck::playFixedInput (top);
         stopPlugin();
     }
 }

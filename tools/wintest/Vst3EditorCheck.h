@@ -42,7 +42,7 @@ public:
     void timePaint (const std::wstring& modulePath);
 
     /** Plays the fixed input through the module at this path (EditorCheck::playFixedInput). */
-    void playFixedInput (const std::wstring& modulePath);
+    void playFixedInput (const std::wstring& modulePath, int top);
 
 private:
     bool startPlugin (Steinberg::IPluginFactory& factory);

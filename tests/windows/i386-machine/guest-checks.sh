@@ -5,7 +5,8 @@
 # the checks, then runs each check listed in /job/checks and writes its output and exit status to
 # /job/results/NAME.log and NAME.status.
 #   /job/checks: one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", the words separated by
-#   tabs; BITS (32 or 64) picks Wine's loader; PROGRAM and any argument naming a file under /job/in
+#   tabs; BITS (32 or 64) picks Wine's loader, and a check whose BITS end in + runs beside the
+#   check after it (both are done before the next starts); PROGRAM and any argument naming a file under /job/in
 #   run from a copy in the machine's own memory (a module mapped from the writable share executes
 #   zeros), given to the program as Windows paths, as is any other absolute path (/tmp/out/N, the
 #   folders a program writes into; they are handed back in /job/out/N).
@@ -102,7 +103,20 @@ windows_path() {
     echo "Z:$1" | sed 's|/|\\|g'
 }
 
+# Runs one check: NAME SECONDS WINE PROGRAM ARGUMENTS...
+run_check() {
+    check_name=$1 check_seconds=$2 check_wine=$3
+    shift 3
+    timeout -k 10 "$check_seconds" "$check_wine" "$@" </dev/null >"$results/$check_name.log" 2>&1
+    check_status=$?
+    if [ "$check_status" = 124 ] || [ "$check_status" = 137 ]; then
+        echo "machine: $check_name timed out after $check_seconds s in the emulated machine" >>"$results/$check_name.log"
+    fi
+    echo "$check_status" >"$results/$check_name.status"
+}
+
 tab=$(printf '\t')
+beside= beside_jobs=
 while IFS="$tab" read -r name seconds bits program rest; do
     [ -n "$name" ] || continue
     set --
@@ -120,15 +134,39 @@ while IFS="$tab" read -r name seconds bits program rest; do
     case "$program" in
         /job/in/*) program="/tmp/in/${program#/job/in/}" ;;
     esac
-    if [ "$bits" = 64 ]; then wine=$wine64; else wine=$wine32; fi
-    timeout -k 10 "$seconds" "$wine" "$program" "$@" </dev/null >"$results/$name.log" 2>&1
-    status=$?
-    if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-        echo "machine: $name timed out after $seconds s in the emulated machine" >>"$results/$name.log"
-    fi
-    echo "$status" >"$results/$name.status"
-    step "$name"
+    case "$bits" in
+        64*) wine=$wine64 ;;
+        *) wine=$wine32 ;;
+    esac
+    case "$bits" in
+        *+)
+            run_check "$name" "$seconds" "$wine" "$program" "$@" &
+            beside="$beside $name"
+            beside_jobs="$beside_jobs $!"
+            # The next starts once this one's window is open (our host says so): two programs that
+            # make their first windows at once wait for Wine's display driver past its time limit
+            # here, and neither gets a window.
+            waited=0
+            while kill -0 "$!" 2>/dev/null && [ "$waited" -lt 120 ] \
+                && ! grep -q "the host's window opens" "$results/$name.log" 2>/dev/null; do
+                sleep 1
+                waited=$((waited + 1))
+            done
+            ;;
+        *)
+            run_check "$name" "$seconds" "$wine" "$program" "$@"
+            # shellcheck disable=SC2086
+            [ -z "$beside_jobs" ] || wait $beside_jobs
+            step "${beside# }${beside:+ beside }$name"
+            beside= beside_jobs=
+            ;;
+    esac
 done <"$job/checks"
+if [ -n "$beside_jobs" ]; then
+    # shellcheck disable=SC2086
+    wait $beside_jobs
+    step "${beside# }"
+fi
 
 if [ -d /tmp/out ]; then
     cp -r /tmp/out/. "$job/out/"

@@ -5,7 +5,8 @@
 # which then print each check's output and exit with its status (machine-result.sh).
 #   run-in-machine.sh <machine folder> <checks file>
 # The checks file has one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", separated by
-# tabs; BITS (32 or 64) picks Wine's loader. Files named there by absolute paths are handed to the
+# tabs; BITS (32 or 64) picks Wine's loader, and with a + the check runs beside the next one.
+# Files named there by absolute paths are handed to the
 # machine, a folder named so receives what the program writes into it. The Wine prefix (64-bit,
 # for programs of either width) is made in the machine on the first run, on a disk image kept in
 # the user's cache folder for the next runs and other clones (in the machine folder where that
@@ -78,8 +79,8 @@ tab=$'\t'
 while IFS="$tab" read -r -a words; do
     [ ${#words[@]} -ge 4 ] || continue
     case "${words[2]}" in
-        32 | 64) ;;
-        *) fail "${words[0]}: the width of its program is ${words[2]}, not 32 or 64" ;;
+        32 | 64 | 32+ | 64+) ;;
+        *) fail "${words[0]}: the width of its program is ${words[2]}, not 32 or 64 (with + to run beside the next)" ;;
     esac
     line="${words[0]}$tab${words[1]}$tab${words[2]}"
     for word in "${words[@]:3}"; do
