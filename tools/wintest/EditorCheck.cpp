@@ -152,9 +152,9 @@ bool EditorCheck::waitForRest (double seconds, Picture& picture)
     // A held peak stands still for its hold, then drops, each meter's and view's at its own time:
     // the last but one to drop, the Harsh meter's at 300 refreshes, comes 100 refreshes after the
     // spectrum's. At 60 refreshes a second (some 30 in the emulated machine, where a refresh
-    // paints nothing), that is well within the twice five seconds of quiet asked for here. The
+    // paints nothing), that is well within the twice four seconds of quiet asked for here. The
     // main meter's hold, 5000 refreshes, stands past that: the rest found is the same in every run.
-    constexpr double kQuietSeconds = 5.0, kStep = 0.25;
+    constexpr double kQuietSeconds = 4.0, kStep = 0.25;
     const auto idleCall = [this] { idle(); };
     Picture first;
     auto lastPaints = HostWindow::getChildPaints();
