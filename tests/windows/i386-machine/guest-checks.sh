@@ -6,10 +6,10 @@
 # /job/results/NAME.log and NAME.status.
 #   /job/checks: one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", the words separated by
 #   tabs; BITS (32 or 64) picks Wine's loader, and a check whose BITS end in + runs beside the
-#   check after it (both are done before the next starts); PROGRAM and any argument naming a file under /job/in
-#   run from a copy in the machine's own memory (a module mapped from the writable share executes
-#   zeros), given to the program as Windows paths, as is any other absolute path (/tmp/out/N, the
-#   folders a program writes into; they are handed back in /job/out/N).
+#   check after it (both are done before the next starts); PROGRAM and any argument naming a file
+#   under /job/in run from a copy in the machine's own memory (a module mapped from the writable
+#   share executes zeros), given to the program as Windows paths, as is any other absolute path
+#   (/tmp/out/N, the folders a program writes into; they are handed back in /job/out/N).
 #   /job/make-prefix: there when the disk holds no prefix yet; the prefix is then made on it.
 # Times of each step go to /job/times, the processor to /job/processor.
 set -u
