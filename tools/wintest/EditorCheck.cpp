@@ -95,9 +95,10 @@ void EditorCheck::playFixedInput (int top)
 {
     windowTop = top;
 
-    // About three seconds; the last stretch is long enough to fill the spectrum's next frame.
-    constexpr int kBlocks = 282, kLastStretchBlocks = 47;
-    const FixedTestSignal signal (kBlockSize, kBlocks);
+    // The last stretch is long enough to fill the spectrum's next frame.
+    static_assert (FixedTestSignal::kBlockSize == kBlockSize);
+    constexpr int kBlocks = FixedTestSignal::kNumBlocks, kLastStretchBlocks = 47;
+    const FixedTestSignal signal;
     std::vector<float> played;
     played.reserve ((size_t) signal.getNumSamples() * 2);
 

@@ -34,9 +34,9 @@ struct Noise
 };
 } // namespace
 
-FixedTestSignal::FixedTestSignal (int blockSize, int numBlocks)
+FixedTestSignal::FixedTestSignal()
 {
-    const auto numSamples = (size_t) blockSize * (size_t) numBlocks;
+    const auto numSamples = (size_t) kBlockSize * (size_t) kNumBlocks;
     left.reserve (numSamples);
     right.reserve (numSamples);
 

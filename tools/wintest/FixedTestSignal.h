@@ -13,8 +13,10 @@
 class FixedTestSignal
 {
 public:
-    /** The signal in blocks of blockSize samples, numBlocks of them. */
-    FixedTestSignal (int blockSize, int numBlocks);
+    /** About three seconds at 48 kHz, played in blocks of this size; the player and the comparer share it. */
+    static constexpr int kBlockSize = 512, kNumBlocks = 282;
+
+    FixedTestSignal();
 
     int getNumSamples() const noexcept { return (int) left.size(); }
 

@@ -13,9 +13,6 @@
 
 namespace
 {
-// What the players played: the fixed input in this many blocks of this size.
-constexpr int kBlockSize = 512, kBlocks = 282;
-
 std::vector<unsigned char> readFile (const std::wstring& path, bool& found)
 {
     std::ifstream in (path.c_str(), std::ios::binary);
@@ -57,7 +54,7 @@ void ModulesSameCheck::run (const std::wstring& folder)
 
 void ModulesSameCheck::compareOutputs (const std::wstring& folder)
 {
-    const FixedTestSignal signal (kBlockSize, kBlocks);
+    const FixedTestSignal signal;
     const auto numValues = (size_t) signal.getNumSamples() * 2;
     std::vector<float> outputs[2];
     const char* const names[2] = { kVst2Name, kVst3Name };
