@@ -23,8 +23,10 @@ if [ "$listed" != "$expected" ]; then
     diff <(echo "$listed") <(echo "$expected") | grep '^[<>]' | head -20
     failures=$((failures + 1))
 fi
-grep -qx 'cmake/windows/juce-patches/0001-.*\.patch' <<<"$listed" \
-    || { echo "FAIL: no JUCE patch series in the source archive"; failures=$((failures + 1)); }
+for series in cmake/juce-patches cmake/windows/juce-patches; do
+    grep -qx "$series/0001-.*\.patch" <<<"$listed" \
+        || { echo "FAIL: no JUCE patch series $series in the source archive"; failures=$((failures + 1)); }
+done
 sources=$(tar -xzOf "$archive" "$top/SOURCES.txt")
 if grep -q '@[A-Z_]*@' <<<"$sources" || ! grep -q "juce [0-9]" <<<"$sources"; then
     echo "FAIL: SOURCES.txt does not name every version:"

@@ -194,4 +194,35 @@ BENCHMARK (BM_EditorRefreshAndPaint)
     ->ArgsProduct ({ { 1920 }, { 1080 }, { 0, 1, 2, 3 }, { 1, 2 }, { 0, 1 } })
     ->ArgsProduct ({ { 3840 }, { 2160 }, { 0, 1, 2, 3 }, { 1 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
+
+// The floor the refresh and paint above is held against: one opaque fill of the editor's whole
+// area through the same renderer, into an image of the same size and scale.
+void BM_EditorAreaFill (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const auto height = (int) state.range (1);
+    const auto scale = (int) state.range (2);
+
+    juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
+    auto shade = 0u;
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        // Another colour every time, so that nothing could skip a fill that changes nothing.
+        g.fillAll (juce::Colour (0xff000000u | (++shade & 0xffu)));
+        benchmark::ClobberMemory();
+    }
+
+    state.SetLabel (
+        (juce::String (width) + "x" + juce::String (height) + (scale != 1 ? " x" + juce::String (scale) : ""))
+            .toStdString());
+}
+BENCHMARK (BM_EditorAreaFill)
+    ->Args ({ 700, 450, 1 })
+    ->Args ({ 1920, 1080, 1 })
+    ->Args ({ 1920, 1080, 2 })
+    ->Args ({ 3840, 2160, 1 })
+    ->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -209,7 +209,7 @@ void EditorCheck::timeRefreshAndPaint()
     const struct
     {
         int width, height;
-    } sizes[] = { { kEditorWidth, kEditorHeight }, { 1920, 1080 } };
+    } sizes[] = { { kEditorWidth, kEditorHeight }, { 1920, 1080 }, { 3840, 2160 } };
 
     withNoise = true;
 

@@ -39,8 +39,9 @@ constexpr const char* kUsage =
     "               bit, pictures pixel for pixel\n"
     "  fault        runs an illegal instruction, so that whoever runs the checks shows that a\n"
     "               program that faults is reported at once\n"
-    "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450 and 1920 x 1080 in\n"
-    "               each mode while a sine and noise play (a measurement: it checks only that it could)\n";
+    "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450, 1920 x 1080 and\n"
+    "               3840 x 2160 in each mode while a sine and noise play (a measurement: it checks\n"
+    "               only that it could)\n";
 
 bool takesFolder (const std::wstring& check)
 {
