@@ -16,7 +16,7 @@ int main (int argc, char**)
         return 2;
     }
 
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedJuceInitialiser_GUI initialised;
 
     for (const auto& [width, height] :
          { std::pair{ 700, 450 }, std::pair{ 1920, 1080 }, std::pair{ 3840, 2160 } })
