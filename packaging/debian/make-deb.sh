@@ -161,8 +161,18 @@ chmod 0755 "$root/DEBIAN"
 # own time from SOURCE_DATE_EPOCH. (Its xz gives the same bytes with any number of threads.)
 find "$root" -exec touch -h -d "@$epoch" {} +
 partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX")
-dpkg-deb --root-owner-group -Zxz --build "$root" "$partial" >/dev/null \
-    || fail "dpkg-deb could not build the package"
+# dpkg-deb spends most of its time compressing: a package of the same tree is taken from the cache
+# (reuse-output.sh), keyed by dpkg's version and every entry with its type, mode, time and bytes.
+# shellcheck source=../reuse-output.sh
+source "$here/../reuse-output.sh"
+key=$( (dpkg-query -W -f='${Version}' dpkg
+        cd "$root" && find . -printf '%P %y %m %T@ %l\n' | LC_ALL=C sort
+        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | output_key).deb
+if ! reuse_output "$key" "$partial"; then
+    dpkg-deb --root-owner-group -Zxz --build "$root" "$partial" >/dev/null \
+        || fail "dpkg-deb could not build the package"
+    keep_output "$key" "$partial"
+fi
 chmod 0644 "$partial"
 mv -f "$partial" "$output"
 partial=

@@ -5,7 +5,8 @@
 #   make-installer.sh <staged root> <version> <output .exe>
 # The installer is written under a hidden name in the output's folder and renamed when complete.
 # The same root (files, and their times, which the installer keeps) gives the same bytes, so an
-# installer of the same input is taken from the user's cache folder rather than made again.
+# installer of the same input is taken from the user's cache folder rather than made again
+# (packaging/reuse-output.sh).
 set -euo pipefail
 
 fail() {
@@ -93,34 +94,27 @@ windows() {
 estimated_kib=$(cd "$root" && find "$bundle" "VST2 32-bit/$product 32bit.dll" LICENSE.txt THIRD-PARTY-NOTICES.txt \
     -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d\n", (total + 1023) / 1024 }')
 
-# makensis spends most of its time compressing, and gives the same bytes for the same input: an
-# installer made earlier from the same input is taken from the user's cache folder, as ccache
-# takes an object file. The key covers everything the bytes depend on: NSIS itself, the script,
+# makensis spends most of its time compressing: an installer of the same input is taken from the
+# cache (reuse-output.sh). The key covers everything the bytes depend on: NSIS itself, the script,
 # this file, the definitions (the root's path aside, which the installer does not hold) and every
-# staged file with its time and mode. DRAVLIN_INSTALLER_CACHE names another folder; set empty,
-# it keeps makensis from being skipped.
-cache=${DRAVLIN_INSTALLER_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/quorlix-dravlin/installers}
+# staged file with its time and mode.
+# shellcheck source=../reuse-output.sh
+source "$here/../reuse-output.sh"
 key=$( (dpkg-query -W -f='${Version}' nsis 2>/dev/null || makensis -VERSION
         cat "$here/installer.nsi" "$here/make-installer.sh"
         echo "$version $vi_version $estimated_kib"
         sed "s|$root|ROOT|g" "$work/files.nsh"
         cd "$root" && find . -type f -printf '%P %T@ %m\n' | LC_ALL=C sort
-        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | sha256sum | cut -c1-32)
-cached=$cache/$key.exe
-if [ -n "$cache" ] && [ -f "$cached" ]; then
-    cp "$cached" "$partial"
-elif ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
-    "-DVERSION=$version" "-DVI_VERSION=$vi_version" "-DROOT=$root" "-DFILES=$work/files.nsh" \
-    "-DESTIMATED_SIZE=$estimated_kib" "-DOUTFILE=$partial" \
-    "$here/installer.nsi" >"$work/makensis.log" 2>&1; then
-    cat "$work/makensis.log" >&2
-    fail "makensis failed"
-elif [ -n "$cache" ] && mkdir -p "$cache" 2>/dev/null; then
-    # Kept for the next run, written whole before it is named; the few newest are kept.
-    if cp "$partial" "$cache/.$key.partial" 2>/dev/null; then
-        mv -f "$cache/.$key.partial" "$cached"
-        ls -t "$cache"/*.exe 2>/dev/null | tail -n +5 | xargs -r rm -f
+        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | output_key).exe
+if ! reuse_output "$key" "$partial"; then
+    if ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
+        "-DVERSION=$version" "-DVI_VERSION=$vi_version" "-DROOT=$root" "-DFILES=$work/files.nsh" \
+        "-DESTIMATED_SIZE=$estimated_kib" "-DOUTFILE=$partial" \
+        "$here/installer.nsi" >"$work/makensis.log" 2>&1; then
+        cat "$work/makensis.log" >&2
+        fail "makensis failed"
     fi
+    keep_output "$key" "$partial"
 fi
 chmod 644 "$partial"
 mv -f "$partial" "$output"

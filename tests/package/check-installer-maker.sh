@@ -59,7 +59,7 @@ for case in "${cases[@]}"; do
     rm -rf "$out"
     mkdir -p "$out"
     status=0
-    PATH=${path:+$path:}$PATH DRAVLIN_INSTALLER_CACHE= "$maker" "${argv[@]}" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
+    PATH=${path:+$path:}$PATH DRAVLIN_PACKAGE_CACHE= "$maker" "${argv[@]}" >"$scratch/stdout" 2>"$scratch/stderr" || status=$?
     message=$(tail -n 1 "$scratch/stderr")
     left=$(find "$out" -mindepth 1)
     if [ "$status" -eq 0 ]; then
@@ -82,8 +82,8 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 cp -a "$root" "$scratch/copy"
-if DRAVLIN_INSTALLER_CACHE= "$maker" "$root" 1.2.3 "$out/a.exe" \
-    && DRAVLIN_INSTALLER_CACHE= "$maker" "$scratch/copy" 1.2.3 "$out/b.exe"; then
+if DRAVLIN_PACKAGE_CACHE= "$maker" "$root" 1.2.3 "$out/a.exe" \
+    && DRAVLIN_PACKAGE_CACHE= "$maker" "$scratch/copy" 1.2.3 "$out/b.exe"; then
     if ! cmp -s "$out/a.exe" "$out/b.exe"; then
         echo "FAIL: the same root made twice gives different installers"
         failures=$((failures + 1))
@@ -100,10 +100,10 @@ fi
 
 # With a cache: the same input is taken from it, with the same bytes; a staged file changed by one
 # byte, with its time kept, is not.
-export DRAVLIN_INSTALLER_CACHE=$scratch/cache
+export DRAVLIN_PACKAGE_CACHE=$scratch/cache
 license=$scratch/copy/LICENSE.txt
 if "$maker" "$root" 1.2.3 "$out/c.exe" && "$maker" "$root" 1.2.3 "$out/d.exe" \
-    && [ "$(find "$DRAVLIN_INSTALLER_CACHE" -name '*.exe' | wc -l)" -eq 1 ] && cmp -s "$out/a.exe" "$out/d.exe"; then
+    && [ "$(find "$DRAVLIN_PACKAGE_CACHE" -name '*.exe' | wc -l)" -eq 1 ] && cmp -s "$out/a.exe" "$out/d.exe"; then
     echo "ok: an installer of the same input is taken from the cache, with the same bytes"
 else
     echo "FAIL: an installer of the same input is not taken from the cache, or differs"

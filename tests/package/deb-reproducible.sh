@@ -18,7 +18,8 @@ epoch=$(date -u -d "$stamp UTC" +%s)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-SOURCE_DATE_EPOCH=$epoch "$make_deb" "$staged" "$version" "$scratch/again.deb"
+# Made by dpkg-deb again, not taken from the cache of packages made before.
+DRAVLIN_PACKAGE_CACHE= SOURCE_DATE_EPOCH=$epoch "$make_deb" "$staged" "$version" "$scratch/again.deb"
 
 if cmp "$deb" "$scratch/again.deb"; then
     echo "ok: made again at $stamp UTC ($epoch): the same $(stat -c %s "$deb") bytes, $(sha256sum <"$deb" | cut -c 1-64)"
