@@ -165,9 +165,7 @@ partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX")
 # (reuse-output.sh), keyed by dpkg's version and every entry with its type, mode, time and bytes.
 # shellcheck source=../reuse-output.sh
 source "$here/../reuse-output.sh"
-key=$( (dpkg-query -W -f='${Version}' dpkg
-        cd "$root" && find . -printf '%P %y %m %T@ %l\n' | LC_ALL=C sort
-        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | output_key).deb
+key=$( (dpkg-query -W -f='${Version}' dpkg; tree_fingerprint "$root") | output_key).deb
 if ! reuse_output "$key" "$partial"; then
     dpkg-deb --root-owner-group -Zxz --build "$root" "$partial" >/dev/null \
         || fail "dpkg-deb could not build the package"

@@ -96,16 +96,14 @@ estimated_kib=$(cd "$root" && find "$bundle" "VST2 32-bit/$product 32bit.dll" LI
 
 # makensis spends most of its time compressing: an installer of the same input is taken from the
 # cache (reuse-output.sh). The key covers everything the bytes depend on: NSIS itself, the script,
-# this file, the definitions (the root's path aside, which the installer does not hold) and every
-# staged file with its time and mode.
+# this file, the version and every staged entry (the rest of the definitions, the file list and
+# the size, are made from those).
 # shellcheck source=../reuse-output.sh
 source "$here/../reuse-output.sh"
 key=$( (dpkg-query -W -f='${Version}' nsis 2>/dev/null || makensis -VERSION
         cat "$here/installer.nsi" "$here/make-installer.sh"
-        echo "$version $vi_version $estimated_kib"
-        sed "s|$root|ROOT|g" "$work/files.nsh"
-        cd "$root" && find . -type f -printf '%P %T@ %m\n' | LC_ALL=C sort
-        find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum) | output_key).exe
+        echo "$version"
+        tree_fingerprint "$root") | output_key).exe
 if ! reuse_output "$key" "$partial"; then
     if ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DVI_VERSION=$vi_version" "-DROOT=$root" "-DFILES=$work/files.nsh" \
