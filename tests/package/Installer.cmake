@@ -11,7 +11,7 @@ if (DRAVLIN_PACKAGE_WINDOWS)
               COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/check-installer.sh"
                       "${DRAVLIN_WINE64}" "${package_dir}/${windows_installer}" "${DRAVLIN_PACKAGE_WINDOWS}"
                       "${DRAVLIN_WIN64_BUILD_DIR}/tools/wintest/dravlin-wintest.exe" "${DRAVLIN_VERSION}")
-    # A fresh prefix (15-20 s), four installs and two uninstalls: about a minute and a half.
+    # A fresh prefix (copied from the user's cache), four installs and two uninstalls: some 20 s alone.
     set_tests_properties (Package.Windows.Installer PROPERTIES
         FIXTURES_REQUIRED DravlinPackageUnpacked
         TIMEOUT 900)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs and uninstalls the Windows installer silently, as a user's deployment tool would, in a
-# Wine prefix made for this run alone (a fresh Windows, removed afterwards), through Wine's 64-bit
-# loader:
+# Wine prefix made for this run alone (a fresh Windows, removed afterwards; copied from one Wine
+# made once and the user's cache folder keeps), through Wine's 64-bit loader:
 #   1. the default folders, with a file of the user's already in the VST2 folder: the files land
 #      where hosts look and equal the unpacked zip's; the entry in the list of installed programs;
 #      the installed VST3 passes our host's check where it lies; the quiet uninstall command of that
@@ -24,6 +24,8 @@ for file in "$wine64" "$installer" "$host"; do
 done
 [ -d "$unpacked" ] || { echo "check-installer.sh: no $unpacked" >&2; exit 2; }
 
+# Where the fresh prefix is kept between runs (read before HOME changes below).
+cache_folder=${XDG_CACHE_HOME:-$HOME/.cache}/quorlix-dravlin
 # Everything Wine writes goes under one short folder: the Wine server's socket path is limited.
 scratch=$(mktemp -d /tmp/dravlin-installer-XXXXXX)
 export WINEPREFIX=$scratch/prefix HOME=$scratch/home TMPDIR=$scratch/tmp
@@ -59,17 +61,72 @@ vst3_bundle="$vst3_folder/$product.vst3"
 default_vst2="$drive_c/Program Files (x86)/Steinberg/VstPlugins"
 vst2_module="$product 32bit.dll"
 
-start=$SECONDS
-"$wine64" wineboot --init >/dev/null 2>&1
-wineserver --wait
-echo "time: a fresh Wine prefix took $(seconds "$start") s"
+# A fresh Windows, as it is after its installation: the prefix PREFIX as Wine first makes it.
+make_prefix() {
+    WINEPREFIX=$1 "$wine64" wineboot --init >/dev/null 2>&1 && WINEPREFIX=$1 wineserver --wait
+}
 
-# Runs a Windows program and waits for every process it started (an uninstaller runs on from a
-# copy of itself); its exit status is the program's own.
+# Made once for this Wine and kept: making one takes Wine some 10 s of a processor, copying it a
+# fifth of a second. Where the cache folder cannot be written, each run makes its own.
+start=$SECONDS
+prefix_key=$( (dpkg-query -W -f='${Package} ${Version}\n' wine64 2>/dev/null || true
+    echo "$WINEDLLOVERRIDES"; declare -f make_prefix) | sha256sum | cut -c1-16)
+pristine=$cache_folder/wine-prefix-$prefix_key
+if [ ! -f "$pristine/system.reg" ] && mkdir -p "$cache_folder" 2>/dev/null && [ -w "$cache_folder" ]; then
+    new_prefix=$(mktemp -d "$pristine.new.XXXXXX")
+    if make_prefix "$new_prefix/prefix" && [ -f "$new_prefix/prefix/system.reg" ]; then
+        # Another run may have kept its own meanwhile: the first one stays.
+        mv -T "$new_prefix/prefix" "$pristine" 2>/dev/null || true
+    fi
+    rm -rf "$new_prefix"
+    # The prefixes of an earlier Wine.
+    find "$cache_folder" -maxdepth 1 -name 'wine-prefix-*' ! -name "wine-prefix-$prefix_key*" \
+        -exec rm -rf {} + 2>/dev/null || true
+fi
+if [ -f "$pristine/system.reg" ]; then
+    cp -a "$pristine" "$WINEPREFIX"
+    # Wine links the user's Desktop, Documents and the like to the home folder of the run that
+    # made the prefix: to this one's, as a prefix made now would.
+    find "$WINEPREFIX/drive_c/users" -type l -lname '/*' -exec ln -sfn "$HOME" {} \;
+    echo "time: a fresh Wine prefix, copied from $pristine, took $(seconds "$start") s"
+else
+    make_prefix "$WINEPREFIX"
+    echo "time: a fresh Wine prefix took $(seconds "$start") s"
+fi
+[ -f "$WINEPREFIX/system.reg" ] || { echo "check-installer.sh: Wine made no prefix in $WINEPREFIX" >&2; exit 1; }
+
+# One Wine server for the whole check, kept running: each Wine command then starts in a fifth of a
+# second, where a server of its own takes two.
+wineserver -p
+
+# Waits until no program of this prefix runs but Wine's own services (under C:\windows): an
+# uninstaller runs on from a copy of itself once the command that started it has returned.
+settle() {
+    local waited=0 file running
+    while :; do
+        running=
+        for file in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+            case "$(tr '\0' ' ' <"${file%/environ}/cmdline" 2>/dev/null)" in
+                "" | [Cc]:\\windows\\* | */wineserver*) ;;
+                *) running=1 ;;
+            esac
+        done
+        [ -n "$running" ] || return 0
+        if [ "$waited" -ge 1200 ]; then
+            fail "a program of the prefix still runs after 120 s"
+            return 0
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+# Runs a Windows program and waits for every process it started; its exit status is the
+# program's own.
 run() {
     local status=0
     "$wine64" "$@" >"$scratch/run.log" 2>&1 || status=$?
-    wineserver --wait
+    settle
     return "$status"
 }
 
@@ -156,11 +213,14 @@ check_nothing_left() {
     else
         ok "$what: the uninstall entry is gone"
     fi
-    # The registry as Wine keeps it on disk: no other key or value names the product.
+    # The registry as Wine keeps it on disk: no other key or value names the product. The server
+    # writes it when it stops.
+    wineserver -k
     wineserver --wait
     found=$(grep -il "$product" "$WINEPREFIX"/*.reg || true)
     [ -z "$found" ] && ok "$what: the registry names $product nowhere" \
         || fail "$what: the registry still names $product in $(tr '\n' ' ' <<<"$found")"
+    wineserver -p
 }
 
 # 1. Default folders.
@@ -213,7 +273,7 @@ else
     fail "the host's vst3 check fails on the installed module $module:"
     grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
 fi
-wineserver --wait
+settle
 
 echo "the user's notes" >"$product_folder/My notes.txt"
 uninstall
