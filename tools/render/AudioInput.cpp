@@ -1,12 +1,15 @@
 #include "AudioInput.h"
 
+#include "PrivateFile.h"
 #include "SndfileReader.h"
 
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -71,24 +74,35 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
 
     // libsndfile seeks in every format but a few (a FLAC, an Ogg file, an MP3 through a pipe all
     // fail), so a stream that cannot seek (`<(decoder ...)`) is copied aside first and read from
-    // there. The copy is unlinked once open: nothing is left behind, whatever happens next.
-    std::unique_ptr<juce::TemporaryFile> streamCopy;
+    // there: into a file of this process alone, which no other user can read and which nothing
+    // outlives, however the run ends.
+    // Either way by content, not by name: an Ogg file named .oga, a WAV named .bin, a FLAC
+    // without one.
+    juce::String reason;
+    std::unique_ptr<juce::AudioFormatReader> reader;
 
-    if (! isRegularFile (file))
+    if (isRegularFile (file))
     {
-        streamCopy = std::make_unique<juce::TemporaryFile> (".stream");
+        reader = SndfileReader::open (file, reason);
+    }
+    else
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto copy = PrivateFile::create (folder, reason);
 
-        error = copyAside (stream, path, streamCopy->getFile());
+        if (copy == nullptr)
+        {
+            error = "cannot read " + path + " from a pipe: " + reason;
+            return {};
+        }
+
+        error = copyAside (stream, path, *copy, folder);
 
         if (error.isNotEmpty())
             return {};
-    }
 
-    // By content, not by name: an Ogg file named .oga, a WAV named .bin, a FLAC without one.
-    juce::String reason;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        SndfileReader::open (streamCopy != nullptr ? streamCopy->getFile() : file, reason));
-    streamCopy.reset();
+        reader = SndfileReader::open (copy->release(), reason);
+    }
 
     if (reader == nullptr)
     {
@@ -117,13 +131,11 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     return std::unique_ptr<AudioInput> (new AudioInput (std::move (reader), path));
 }
 
-juce::String AudioInput::copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to)
+juce::String AudioInput::copyAside (juce::InputStream& in,
+                                    const juce::String& path,
+                                    PrivateFile& to,
+                                    const juce::File& folder)
 {
-    juce::FileOutputStream out (to);
-
-    if (! out.openedOk())
-        return "cannot read " + path + " from a pipe: cannot write its copy to " + to.getFullPathName();
-
     juce::HeapBlock<char> chunk (kStreamChunkBytes);
     juce::int64 total = 0;
 
@@ -140,16 +152,10 @@ juce::String AudioInput::copyAside (juce::InputStream& in, const juce::String& p
             return path + " is a stream of more than " + juce::String (kMaxStreamBytes >> 30)
                    + " GiB, more than this program copies aside to read; save it to a file and give that";
 
-        if (! out.write (chunk, (size_t) got))
-            return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
-                   + " failed (" + out.getStatus().getErrorMessage() + ")";
+        if (! to.write (chunk, (size_t) got))
+            return "cannot read " + path + " from a pipe: writing its copy in " + folder.getFullPathName()
+                   + " failed (" + juce::String (std::strerror (errno)) + ")";
     }
-
-    out.flush();
-
-    if (out.getStatus().failed())
-        return "cannot read " + path + " from a pipe: writing its copy to " + to.getFullPathName()
-               + " failed (" + out.getStatus().getErrorMessage() + ")";
 
     return {};
 }

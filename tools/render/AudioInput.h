@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class PrivateFile;
+
 /**
     The audio the renderer plays: a file read through libsndfile (SndfileReader), whatever its
     name, or a buffer held in memory (the built-in demo). Mono stays mono; of more channels only the first two
@@ -23,7 +25,8 @@ public:
         rate the plug-in does not take.
 
         A pipe or anything else that cannot seek (`<(decoder ...)`, a FIFO) is copied into a
-        temporary file first, up to kMaxStreamBytes, and read from there in any format.
+        private file first (PrivateFile, in the temporary folder), up to kMaxStreamBytes, and
+        read from there in any format.
     */
     static std::unique_ptr<AudioInput> open (const juce::File& file, juce::String& error);
 
@@ -55,8 +58,11 @@ private:
 
     static constexpr int kStreamChunkBytes = 1 << 16;
 
-    /** Copies a stream into a file; returns one sentence saying why not, or nothing. */
-    static juce::String copyAside (juce::InputStream& in, const juce::String& path, const juce::File& to);
+    /** Copies a stream into a private file in folder; returns one sentence saying why not, or nothing. */
+    static juce::String copyAside (juce::InputStream& in,
+                                   const juce::String& path,
+                                   PrivateFile& to,
+                                   const juce::File& folder);
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> memory;

@@ -1,6 +1,7 @@
 #include "SndfileReader.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,8 +27,25 @@ juce::String SndfileReader::formatsTried()
 std::unique_ptr<SndfileReader> SndfileReader::open (const juce::File& file, juce::String& error)
 {
     SF_INFO info{};
-    auto* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+    return fromHandle (sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info), info, error);
+}
 
+std::unique_ptr<SndfileReader> SndfileReader::open (int descriptor, juce::String& error)
+{
+    SF_INFO info{};
+    auto reader = fromHandle (sf_open_fd (descriptor, SFM_READ, &info, SF_FALSE), info, error);
+
+    if (reader == nullptr)
+        ::close (descriptor);
+    else
+        reader->ownedDescriptor = descriptor;
+
+    return reader;
+}
+
+std::unique_ptr<SndfileReader>
+    SndfileReader::fromHandle (SNDFILE* handle, const SF_INFO& info, juce::String& error)
+{
     if (handle == nullptr)
     {
         // With no handle, libsndfile tells why the last open failed.
@@ -63,7 +81,13 @@ SndfileReader::SndfileReader (sf_private_tag* sndfile, const juce::String& name)
 {
 }
 
-SndfileReader::~SndfileReader() { sf_close (handle); }
+SndfileReader::~SndfileReader()
+{
+    sf_close (handle);
+
+    if (ownedDescriptor >= 0)
+        ::close (ownedDescriptor);
+}
 
 bool SndfileReader::readSamples (int* const* destChannels,
                                  int numDestChannels,

@@ -5,6 +5,7 @@
 #include <memory>
 
 struct sf_private_tag; // libsndfile's SNDFILE, kept out of this header
+struct SF_INFO;
 
 /**
     A juce::AudioFormatReader on libsndfile, which tells a file's format from its content, not its
@@ -27,6 +28,12 @@ public:
     */
     static std::unique_ptr<SndfileReader> open (const juce::File& file, juce::String& error);
 
+    /**
+        Opens the file behind a descriptor positioned at its start, as open() does a named one.
+        Takes the descriptor over: it is closed when this fails and when the reader goes.
+    */
+    static std::unique_ptr<SndfileReader> open (int descriptor, juce::String& error);
+
     ~SndfileReader() override;
 
     /** Fails when the file ends before its stated length or a seek fails. */
@@ -39,10 +46,15 @@ public:
 private:
     SndfileReader (sf_private_tag* handle, const juce::String& formatName);
 
+    /** Wraps what sf_open or sf_open_fd gave, or returns nullptr and sets error. */
+    static std::unique_ptr<SndfileReader>
+        fromHandle (sf_private_tag* handle, const SF_INFO& info, juce::String& error);
+
     /** Frames read from libsndfile at a time, interleaved. */
     static constexpr int kChunkFrames = 1024;
 
     sf_private_tag* handle;
+    int ownedDescriptor = -1; // closed after the handle, when the reader was opened on one
     juce::int64 position = 0; // the frame the next read starts at; -1 after a failure
     juce::HeapBlock<float> interleaved;
 

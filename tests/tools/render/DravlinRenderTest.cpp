@@ -9,8 +9,14 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -74,7 +80,7 @@ Run runRender (const juce::StringArray& arguments, bool stdoutOnly = false)
     // The tool as built, or another copy of it: the package's tests run cases on the one
     // unpacked from it.
     juce::StringArray command{ juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
-                                                                         DRAVLIN_RENDER_PATH) };
+                                                                          DRAVLIN_RENDER_PATH) };
     command.addArray (arguments);
 
     juce::ChildProcess child;
@@ -666,6 +672,84 @@ INSTANTIATE_TEST_SUITE_P (
                        PipeCase{ "opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, "Opus", 1.5 },
                        PipeCase{ "mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "Layer III", 0.5 },
                        PipeCase{ "notAudio", 0, "is not an audio file this program reads", 0.0 }));
+
+/** The process holding a descriptor on a file in folder, and that descriptor's path in /proc. */
+std::pair<pid_t, std::string> holderOfFileIn (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    const auto prefix = folder.getFullPathName().toStdString() + "/";
+    std::error_code error;
+
+    for (const auto& process : fs::directory_iterator ("/proc", error))
+    {
+        const auto name = process.path().filename().string();
+
+        if (name.find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+
+        for (const auto& descriptor : fs::directory_iterator (process.path() / "fd", error))
+            if (fs::read_symlink (descriptor.path(), error).string().rfind (prefix, 0) == 0)
+                return { (pid_t) std::stol (name), descriptor.path().string() };
+    }
+
+    return { 0, {} };
+}
+
+// A user's audio through a pipe, interrupted while it is copied aside (Ctrl-C): while it was
+// copied, no other user could read it, nor find it by name; afterwards nothing of it is left.
+TEST (RenderPipeInterrupted, TheCopyIsPrivateAndGoesWithTheProcess)
+{
+    ScratchFolder scratch;
+    const auto fifo = scratch / "stream";
+    const auto temporary = scratch / "tmp";
+    ASSERT_TRUE (temporary.createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::StringArray command{ "/bin/bash",
+                               "-c",
+                               "TMPDIR=\"$1\" exec \"$0\" \"$2\" --report -",
+                               juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
+                                                                          DRAVLIN_RENDER_PATH),
+                               temporary.getFullPathName(),
+                               fifo.getFullPathName() };
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    // A megabyte of the stream; the writer's end stays open, so the copy goes on waiting.
+    const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+    ASSERT_GE (writer, 0);
+    const std::vector<char> bytes ((size_t) 1 << 20, 0);
+    ASSERT_EQ (::write (writer, bytes.data(), bytes.size()), (ssize_t) bytes.size());
+
+    std::pair<pid_t, std::string> holder;
+
+    for (int waited = 0; waited < 1000 && holder.first == 0; ++waited)
+    {
+        holder = holderOfFileIn (temporary);
+
+        if (holder.first == 0)
+            juce::Thread::sleep (10);
+    }
+
+    ASSERT_NE (holder.first, 0) << "the tool holds its copy in " << temporary.getFullPathName();
+
+    struct stat copy
+    {
+    };
+    ASSERT_EQ (::stat (holder.second.c_str(), &copy), 0);
+    EXPECT_EQ (copy.st_mode & 0777, 0600u) << "only its owner may read the copy";
+    EXPECT_EQ (copy.st_nlink, 0u) << "the copy has no name in the folder";
+    EXPECT_GE (copy.st_size, (off_t) bytes.size() / 2) << "what came through the pipe so far is in it";
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+
+    ASSERT_EQ (::kill (holder.first, SIGINT), 0);
+    EXPECT_TRUE (child.waitForProcessToFinish (10000));
+    ::close (writer);
+
+    EXPECT_TRUE (temporary.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty())
+        << "nothing is left of the copy";
+    EXPECT_EQ (holderOfFileIn (temporary).first, 0);
+}
 
 //==============================================================================================
 struct SizeCase
