@@ -74,13 +74,16 @@ struct Run
     juce::String output; // stdout and stderr together
 };
 
+/** The tool as built, or another copy of it: the package's tests run cases on the one unpacked from it. */
+juce::String renderProgram()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM", DRAVLIN_RENDER_PATH);
+}
+
 /** Runs the tool; with stdoutOnly, its stderr goes to the test's own, out of the way of a report. */
 Run runRender (const juce::StringArray& arguments, bool stdoutOnly = false)
 {
-    // The tool as built, or another copy of it: the package's tests run cases on the one
-    // unpacked from it.
-    juce::StringArray command{ juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
-                                                                          DRAVLIN_RENDER_PATH) };
+    juce::StringArray command{ renderProgram() };
     command.addArray (arguments);
 
     juce::ChildProcess child;
@@ -616,6 +619,22 @@ class RenderPipe : public ::testing::TestWithParam<PipeCase>
 {
 };
 
+/** Starts the tool through bash on the input that bash makes of inputWords, where "$1" is file,
+    asking for the report on standard output; a stream's copy goes into the folder temporary. */
+bool startReportThroughBash (juce::ChildProcess& child,
+                             const char* inputWords,
+                             const juce::File& file,
+                             const juce::File& temporary)
+{
+    const juce::StringArray command{ "/bin/bash",
+                                     "-c",
+                                     juce::String ("TMPDIR=\"$2\" exec \"$0\" ") + inputWords + " --report -",
+                                     renderProgram(),
+                                     file.getFullPathName(),
+                                     temporary.getFullPathName() };
+    return child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
+
 TEST_P (RenderPipe, ReadsEveryFormatThroughAPipeAndLeavesNoCopy)
 {
     const auto c = GetParam();
@@ -629,16 +648,9 @@ TEST_P (RenderPipe, ReadsEveryFormatThroughAPipeAndLeavesNoCopy)
     else
         input.replaceWithText ("not audio at all\n");
 
-    // Through bash's process substitution, the way a user writes it; the copy goes to TMPDIR.
-    juce::StringArray command{ "/bin/bash",
-                               "-c",
-                               "TMPDIR=\"$2\" exec \"$0\" <(cat \"$1\") --report -",
-                               juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
-                                                                          DRAVLIN_RENDER_PATH),
-                               input.getFullPathName(),
-                               temporary.getFullPathName() };
+    // Through bash's process substitution, the way a user writes it.
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (startReportThroughBash (child, "<(cat \"$1\")", input, temporary));
     const auto output = child.readAllProcessOutput();
     ASSERT_TRUE (child.waitForProcessToFinish (120000));
 
@@ -705,15 +717,8 @@ TEST (RenderPipeInterrupted, TheCopyIsPrivateAndGoesWithTheProcess)
     ASSERT_TRUE (temporary.createDirectory());
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    juce::StringArray command{ "/bin/bash",
-                               "-c",
-                               "TMPDIR=\"$1\" exec \"$0\" \"$2\" --report -",
-                               juce::SystemStats::getEnvironmentVariable ("DRAVLIN_RENDER_PROGRAM",
-                                                                          DRAVLIN_RENDER_PATH),
-                               temporary.getFullPathName(),
-                               fifo.getFullPathName() };
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (startReportThroughBash (child, "\"$1\"", fifo, temporary));
 
     // A megabyte of the stream; the writer's end stays open, so the copy goes on waiting.
     const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
