@@ -75,9 +75,8 @@ std::unique_ptr<AudioInput> AudioInput::open (const juce::File& file, juce::Stri
     // libsndfile seeks in every format but a few (a FLAC, an Ogg file, an MP3 through a pipe all
     // fail), so a stream that cannot seek (`<(decoder ...)`) is copied aside first and read from
     // there: into a file of this process alone, which no other user can read and which nothing
-    // outlives, however the run ends.
-    // Either way by content, not by name: an Ogg file named .oga, a WAV named .bin, a FLAC
-    // without one.
+    // outlives, however the run ends. Either way the format is found by content, not by name: an
+    // Ogg file named .oga, a WAV named .bin, a FLAC without one.
     juce::String reason;
     std::unique_ptr<juce::AudioFormatReader> reader;
 
