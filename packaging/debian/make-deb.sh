@@ -17,6 +17,8 @@
 # output and renamed when complete: no partial file.
 #   make-deb.sh <staged root> <version> <output .deb>
 #   SOURCE_DATE_EPOCH   every entry's time and the man pages' date (default: the last commit's)
+#   DEB_COMPRESSION     dpkg-deb's compressor for the members (default xz); "none" makes the same
+#                       package uncompressed, which its reproducibility check compares at no cost
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -165,9 +167,10 @@ partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX")
 # (reuse-output.sh), keyed by dpkg's version and every entry with its type, mode, time and bytes.
 # shellcheck source=../reuse-output.sh
 source "$here/../reuse-output.sh"
-key=$( (dpkg-query -W -f='${Version}' dpkg; tree_fingerprint "$root") | output_key).deb
+compression=${DEB_COMPRESSION:-xz}
+key=$( (dpkg-query -W -f='${Version}' dpkg; echo "$compression"; tree_fingerprint "$root") | output_key).deb
 if ! reuse_output "$key" "$partial"; then
-    dpkg-deb --root-owner-group -Zxz --build "$root" "$partial" >/dev/null \
+    dpkg-deb --root-owner-group "-Z$compression" --build "$root" "$partial" >/dev/null \
         || fail "dpkg-deb could not build the package"
     keep_output "$key" "$partial"
 fi

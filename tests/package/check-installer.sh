@@ -30,7 +30,7 @@ cache_folder=${XDG_CACHE_HOME:-$HOME/.cache}/quorlix-dravlin
 scratch=$(mktemp -d /tmp/dravlin-installer-XXXXXX)
 export WINEPREFIX=$scratch/prefix HOME=$scratch/home TMPDIR=$scratch/tmp
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;winebus.sys,wineusb.sys=d"
 mkdir -p "$HOME" "$TMPDIR"
 # This prefix's Wine server only (WINEPREFIX names it), then the prefix.
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT

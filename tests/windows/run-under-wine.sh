@@ -19,8 +19,10 @@ shift
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: they would ask to be downloaded, and nothing here needs them. No menu entries
 # for the desktop either, and no debugger: a program that faults ends at once with Wine's report
-# of the fault, where the debugger would wait for the test's time limit.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d}
+# of the fault, where the debugger would wait for the test's time limit. No HID and USB drivers:
+# nothing here reads a game pad or a USB device, and their device process kept a tenth of a
+# processor busy for as long as the Wine server ran.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;winebus.sys,wineusb.sys=d}
 
 for program in "$loader" "$DRAVLIN_WINE64"; do
     if [ ! -x "$program" ]; then

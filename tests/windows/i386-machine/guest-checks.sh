@@ -35,8 +35,10 @@ cp -r "$job/in" /tmp/in && step "copy in"
 
 export WINEPREFIX=/tmp/wine-prefix HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
 # No Mono or Gecko (they would ask to be downloaded), no menu entries, and no debugger: a program
-# that faults ends at once with Wine's report of the fault, rather than wait for a debugger.
-export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d'
+# that faults ends at once with Wine's report of the fault, rather than wait for a debugger. No HID
+# and USB drivers: no check uses them, and their device process took a tenth of the machine's
+# time.
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;winebus.sys,wineusb.sys=d'
 mkdir -p "$HOME"
 wine32=/usr/lib/wine/wine
 wine64=/usr/lib/wine/wine64
