@@ -1,13 +1,13 @@
 ; The Windows installer: the 64-bit VST3 bundle into the 64-bit Common Files' VST3 folder, where
 ; every 64-bit host looks; the 32-bit VST2 module into a folder the user chooses (the directory page,
-; or /D= on the command line); the licence, the third-party notices and the uninstaller into the
-; product folder; the entry in Windows' list of installed programs. Silent with /S.
+; or /D= on the command line); the licence, the third-party notices and licence texts and the
+; uninstaller into the product folder; the entry in Windows' list of installed programs. Silent with /S.
 ;
 ; Made by make-installer.sh, which defines:
 ;   VERSION         the product version, as in the file names
 ;   VI_VERSION      the same as four numbers, for the version resource
-;   ROOT            the staged Windows root (scripts/package's), with LICENSE.txt and
-;                   THIRD-PARTY-NOTICES.txt
+;   ROOT            the staged Windows root (scripts/package's), with LICENSE.txt,
+;                   THIRD-PARTY-NOTICES.txt and THIRD-PARTY-LICENCES.txt
 ;   FILES           the list of the VST3 bundle's files, made from ROOT (DravlinInstallVst3Files,
 ;                   DravlinRemoveVst3Files)
 ;   ESTIMATED_SIZE  what the installed files take, in KiB
@@ -240,6 +240,7 @@ Section "Install"
 
     File "/oname=LICENSE.txt" "${ROOT}/LICENSE.txt"
     File "/oname=THIRD-PARTY-NOTICES.txt" "${ROOT}/THIRD-PARTY-NOTICES.txt"
+    File "/oname=THIRD-PARTY-LICENCES.txt" "${ROOT}/THIRD-PARTY-LICENCES.txt"
 
     !insertmacro DravlinInstallVst3Files "${VST3_BUNDLE}"
 
@@ -271,6 +272,7 @@ Section "Uninstall"
     ; started from (_?= may name any folder).
     Delete "${PRODUCT_FOLDER}\LICENSE.txt"
     Delete "${PRODUCT_FOLDER}\THIRD-PARTY-NOTICES.txt"
+    Delete "${PRODUCT_FOLDER}\THIRD-PARTY-LICENCES.txt"
     Delete "${PRODUCT_FOLDER}\${UNINSTALLER}"
     ${If} $3 != ""
         !insertmacro DravlinRemoveCreatedFolders "${PRODUCT_FOLDER}" "$3"

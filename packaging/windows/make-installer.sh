@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer (installer.nsi beside this script) from a staged Windows root, as
 # scripts/package stages it: "VST3/Quorlix Dravlin.vst3", "VST2 32-bit/Quorlix Dravlin 32bit.dll",
-# LICENSE.txt and THIRD-PARTY-NOTICES.txt.
+# LICENSE.txt, THIRD-PARTY-NOTICES.txt and THIRD-PARTY-LICENCES.txt.
 #   make-installer.sh <staged root> <version> <output .exe>
 # The installer is written under a hidden name in the output's folder and renamed when complete.
 # The same root (files, and their times, which the installer keeps) gives the same bytes, so an
@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 product="Quorlix Dravlin"
 bundle="VST3/$product.vst3"
 required=("$bundle/Contents/x86_64-win/$product.vst3" "VST2 32-bit/$product 32bit.dll"
-    LICENSE.txt THIRD-PARTY-NOTICES.txt)
+    LICENSE.txt THIRD-PARTY-NOTICES.txt THIRD-PARTY-LICENCES.txt)
 
 [ -d "$root" ] || fail "no staged root $root"
 for file in "${required[@]}"; do
@@ -91,7 +91,7 @@ windows() {
 
 # What the installed files take, for the list of installed programs: the bundle, the VST2 module,
 # the texts (the uninstaller's own hundred or so KiB left out).
-estimated_kib=$(cd "$root" && find "$bundle" "VST2 32-bit/$product 32bit.dll" LICENSE.txt THIRD-PARTY-NOTICES.txt \
+estimated_kib=$(cd "$root" && find "$bundle" "VST2 32-bit/$product 32bit.dll" LICENSE.txt THIRD-PARTY-NOTICES.txt THIRD-PARTY-LICENCES.txt \
     -type f -printf '%s\n' | awk '{ total += $1 } END { printf "%d\n", (total + 1023) / 1024 }')
 
 # makensis spends most of its time compressing: an installer of the same input is taken from the

@@ -39,7 +39,8 @@ add_test (NAME Package.Deb.MakerBadInput
 
 set (deb_checks)
 add_test (NAME Package.Deb.Depends
-          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-depends.sh" "${deb_file}" "${deb_root}")
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-depends.sh" "${deb_file}" "${deb_root}"
+                  "${PROJECT_SOURCE_DIR}/packaging/linux/opened-libraries.txt")
 add_test (NAME Package.Deb.Programs
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-programs.sh" "${deb_root}")
 add_test (NAME Package.Deb.ManPages

@@ -20,6 +20,7 @@ echo '{}' >"$root/VST3/Quorlix Dravlin.vst3/Contents/Resources/moduleinfo.json"
 echo module >"$root/VST2 32-bit/Quorlix Dravlin 32bit.dll"
 echo licence >"$root/LICENSE.txt"
 echo notices >"$root/THIRD-PARTY-NOTICES.txt"
+echo "licence texts" >"$root/THIRD-PARTY-LICENCES.txt"
 find "$root" -exec touch -h -d @1700000000 {} +
 no_licence=$scratch/no-licence
 cp -a "$root" "$no_licence"

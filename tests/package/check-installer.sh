@@ -231,7 +231,7 @@ expect_run "the silent install" "$installer" /S
 
 check_same "$unpacked/VST3/$product.vst3" "$vst3_bundle" "the VST3 bundle"
 check_same "$unpacked/VST2 32-bit" "$default_vst2" "the VST2 module"
-for text in LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for text in LICENSE.txt THIRD-PARTY-NOTICES.txt THIRD-PARTY-LICENCES.txt; do
     cmp -s "$unpacked/$text" "$product_folder/$text" && ok "$text in the product folder" \
         || fail "$text missing from $(shown "$product_folder") or different from the zip's"
 done

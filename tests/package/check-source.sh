@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks the source archive scripts/package made: it holds every file of the tree it was made from
 # (git's files where the tree is a git checkout), the JUCE patch series among them, and SOURCES.txt
-# with every version filled in.
-#   check-source.sh <archive> <source folder>
+# with every version filled in: the Windows libraries' by the Debian source versions (revisions
+# included) that the Windows build folders, when given, built into the modules.
+#   check-source.sh <archive> <source folder> [<Windows build folder>...]
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 <archive> <source folder>" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 <archive> <source folder> [<Windows build folder>...]" >&2; exit 2; }
 archive=$1 source=$2
+shift 2
 top=$(basename "$archive" .tar.gz)
 
 listed=$(tar -tzf "$archive" | grep -v '/$' | sed "s|^$top/||" | LC_ALL=C sort)
@@ -33,5 +35,17 @@ if grep -q '@[A-Z_]*@' <<<"$sources" || ! grep -q "juce [0-9]" <<<"$sources"; th
     echo "$sources"
     failures=$((failures + 1))
 fi
-[ "$failures" -eq 0 ] && echo "ok: $(wc -l <<<"$listed") files, SOURCES.txt names JUCE and the rest"
+built=0
+for folder in "$@"; do
+    [ -n "$folder" ] || continue
+    while read -r package version; do
+        built=$((built + 1))
+        if ! grep -qF "Debian's $package $version" <<<"$sources"; then
+            echo "FAIL: SOURCES.txt does not name $package $version, built into $folder's modules:"
+            grep -F "$package" <<<"$sources" || true
+            failures=$((failures + 1))
+        fi
+    done <"$folder/deps/prefix/dravlin-sources.txt"
+done
+[ "$failures" -eq 0 ] && echo "ok: $(wc -l <<<"$listed") files, SOURCES.txt names JUCE, the rest and the $built Debian source versions the Windows builds hold"
 [ "$failures" -eq 0 ]
