@@ -111,20 +111,10 @@ gzip -9n <"$here/changelog" >"$docs/changelog.gz"
     sed -e 's/[[:space:]]*$//' -e 's/^$/./' -e 's/^/ /' "$staged/LICENSE.txt"
 } >"$docs/copyright"
 
-# Stripped as dh_strip does: programs lose every symbol but the dynamic ones (strip's default),
-# shared objects (the plug-ins) every symbol no relocation needs; .comment and .note go from both.
-elf_files=()
-while IFS= read -r -d '' file; do
-    [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
-    elf_files+=("$file")
-    strip_args=(--remove-section=.comment --remove-section=.note)
-    if ! readelf -lW "$file" 2>/dev/null | grep -q 'Requesting program interpreter'; then
-        strip_args+=(--strip-unneeded)
-    fi
-    strip "${strip_args[@]}" "$file" 2>/dev/null \
-        || fail "cannot strip ${file#"$root"/} (from $staged): not a whole ELF file"
-done < <(find "$root" -type f -print0 | LC_ALL=C sort -z)
-[ ${#elf_files[@]} -gt 0 ] || fail "no program or plug-in in $staged"
+# Stripped as dh_strip does (strip-binaries.sh).
+stripped=$("$here/../strip-binaries.sh" "$root") || fail "cannot strip the files from $staged"
+[ -n "$stripped" ] || fail "no program or plug-in in $staged"
+mapfile -t elf_files <<<"$stripped"
 
 # Modes as dh_fixperms sets them, whatever the staged files had: folders 0755, files 0644 (shared
 # objects too), programs 0755.
