@@ -33,6 +33,13 @@ add_test (NAME Package.Deb.Reproducible
                   "${make_deb}" "${deb_file}" "${DRAVLIN_PACKAGE_LINUX}" "${DRAVLIN_VERSION}")
 set_tests_properties (Package.Deb.Reproducible PROPERTIES FIXTURES_REQUIRED DravlinPackageUnpacked TIMEOUT 600)
 
+# Installed with apt into a fresh minimal Debian 12, where the render tool and the standalone
+# program must run with what the package pulls in (root only; skipped, and said so, otherwise).
+add_test (NAME Package.Deb.InstallsOnMinimalDebian
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-install-minimal.sh" "${deb_file}")
+set_tests_properties (Package.Deb.InstallsOnMinimalDebian PROPERTIES
+                      FIXTURES_REQUIRED DravlinPackageUnpacked SKIP_RETURN_CODE 77 TIMEOUT 900)
+
 # The maker alone, on a small stand-in of the staged files.
 add_test (NAME Package.Deb.MakerBadInput
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-bad-input.sh" "${make_deb}")
