@@ -49,8 +49,23 @@ fi
     fi
 ) 9>"$WINEPREFIX.lock"
 
+# winepath can fail when it meets the prefix's Wine server as that exits after the test before
+# (seen once in a busy run: the check then ended with no word): it is asked again, and its own
+# words are shown if it still fails.
 to_windows_path() {
-    "$DRAVLIN_WINE64" winepath --windows "$1" 2>/dev/null
+    local attempt errors
+    errors=$(mktemp)
+    for attempt in 1 2 3; do
+        if "$DRAVLIN_WINE64" winepath --windows "$1" 2>"$errors"; then
+            rm -f "$errors"
+            return 0
+        fi
+        sleep "$attempt"
+    done
+    echo "run-under-wine.sh: Wine could not name $1 as a Windows path:" >&2
+    cat "$errors" >&2
+    rm -f "$errors"
+    return 1
 }
 
 program=$(to_windows_path "$1")
