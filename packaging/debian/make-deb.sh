@@ -12,7 +12,8 @@
 # A binary package assembled here rather than built from a source package, as debhelper would
 # leave it: ELF files stripped as dh_strip does, modes as dh_fixperms sets them, the man pages and
 # the changelog gzip -9n (THIRD-PARTY-NOTICES.txt stays the short text the archives carry),
-# md5sums, and Depends from dpkg-shlibdeps on the files themselves. The same staged files and
+# md5sums, and Depends from dpkg-shlibdeps on the files themselves plus the X libraries JUCE
+# opens at run time (packaging/linux/opened-libraries.txt). The same staged files and
 # SOURCE_DATE_EPOCH give the same bytes. The package is written under a hidden name beside the
 # output and renamed when complete: no partial file.
 #   make-deb.sh <staged root> <version> <output .deb>
