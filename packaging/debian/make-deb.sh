@@ -143,20 +143,11 @@ depends=$(sed -n 's/^shlibs:Depends=//p' <<<"$depends")
 # And the packages of the libraries JUCE opens at run time rather than links (the window
 # system's), which dpkg-shlibdeps cannot see: without them the package installs on a system
 # without X and then opens no window.
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-opened=()
-while read -r library need; do
-    [ "$need" = depends ] && opened+=("*/$multiarch/$library")
-done < <(grep -v '^#' "$here/../linux/opened-libraries.txt")
-if [ ${#opened[@]} -gt 0 ]; then
-    found=$(dpkg-query -S "${opened[@]}" 2>/dev/null || true)
-    for library in "${opened[@]}"; do
-        grep -q "/${library##*/}\$" <<<"$found" || fail "no package of this machine holds ${library##*/}, which JUCE opens"
-    done
-    for owner in $(sed 's/[:,].*$//' <<<"$found" | LC_ALL=C sort -u); do
-        depends+=", $owner"
-    done
-fi
+opened=$("$here/../../scripts/debian-packages" --opened depends) \
+    || fail "cannot find the packages of the libraries JUCE opens"
+for owner in $opened; do
+    depends+=", $owner"
+done
 
 # Installed-Size as dpkg-gencontrol counts it: each file's KiB rounded up, 1 for anything else.
 installed_size=$(find "$root" -mindepth 1 -path "$root/DEBIAN" -prune -o \( -type f -printf 'f %s\n' \) -o -printf 'o\n' \
