@@ -1,36 +1,48 @@
-# The Debian package scripts/package makes (packaging/debian/make-deb.sh), checked as apt installs
-# it: Package.Deb.Unpack checks its control fields, file list, owners, modes, stripping and
-# md5sums and unpacks it with dpkg-deb into a scratch root laid out as /; there the hosts' checks
-# (tests/hosts) find and load the plug-ins in usr/lib/vst3, usr/lib/vst and usr/lib/lv2, as
-# Package.Deb.Hosts.<check>, and the programs, man pages and Depends are checked. Lintian checks
-# the package itself.
+# The Debian packages scripts/package makes (packaging/debian/make-deb.sh, with debhelper), checked
+# as apt installs them: Package.Deb.Unpack checks the package's control fields, file list, owners,
+# modes, stripping and md5sums and unpacks it with dpkg-deb into a scratch root laid out as /;
+# there the hosts' checks (tests/hosts) find and load the plug-ins in usr/lib/vst3, usr/lib/vst and
+# usr/lib/lv2, as Package.Deb.Hosts.<check>, and the programs, man pages, Depends and the -dbgsym
+# package's debug information are checked. Lintian checks both packages.
 execute_process (COMMAND dpkg --print-architecture
                  OUTPUT_VARIABLE deb_architecture OUTPUT_STRIP_TRAILING_WHITESPACE
                  COMMAND_ERROR_IS_FATAL ANY)
-set (deb_file "${package_dir}/quorlix-dravlin_${DRAVLIN_VERSION}_${deb_architecture}.deb")
-set (deb_root "${CMAKE_CURRENT_BINARY_DIR}/deb-root")
+# The package's version: the project's with the changelog's Debian revision.
 set (make_deb "${PROJECT_SOURCE_DIR}/packaging/debian/make-deb.sh")
+execute_process (COMMAND dpkg-parsechangelog -l "${PROJECT_SOURCE_DIR}/packaging/debian/changelog" -S Version
+                 OUTPUT_VARIABLE deb_version OUTPUT_STRIP_TRAILING_WHITESPACE
+                 COMMAND_ERROR_IS_FATAL ANY)
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/debian/changelog")
+if (NOT deb_version MATCHES "^${DRAVLIN_VERSION}-[^-]+$")
+    message (FATAL_ERROR "packaging/debian/changelog begins with ${deb_version}, not ${DRAVLIN_VERSION} with a Debian revision")
+endif ()
+set (deb_file "${package_dir}/quorlix-dravlin_${deb_version}_${deb_architecture}.deb")
+set (dbgsym_file "${package_dir}/quorlix-dravlin-dbgsym_${deb_version}_${deb_architecture}.deb")
+set (deb_root "${CMAKE_CURRENT_BINARY_DIR}/deb-root")
 
 # Package.Unpack checks its sum with the others'; it is unpacked here.
 get_filename_component (deb_name "${deb_file}" NAME)
-list (APPEND archives "${deb_name}" -)
+get_filename_component (dbgsym_name "${dbgsym_file}" NAME)
+list (APPEND archives "${deb_name}" - "${dbgsym_name}" -)
 
 add_test (NAME Package.Deb.Unpack
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-unpack.sh"
-                  "${deb_file}" "${DRAVLIN_VERSION}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-files.txt" "${deb_root}")
+                  "${deb_file}" "${deb_version}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-files.txt" "${deb_root}")
 set_tests_properties (Package.Deb.Unpack PROPERTIES
     FIXTURES_REQUIRED DravlinPackageMade
     FIXTURES_SETUP DravlinDebUnpacked)
 
 add_test (NAME Package.Deb.Lintian
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-lintian.sh"
-                  "${deb_file}" "${CMAKE_CURRENT_SOURCE_DIR}/lintian-allowed.txt")
+                  "${CMAKE_CURRENT_SOURCE_DIR}/lintian-allowed.txt" "${deb_file}" "${dbgsym_file}")
 set_tests_properties (Package.Deb.Lintian PROPERTIES FIXTURES_REQUIRED DravlinPackageMade TIMEOUT 600)
 
-# The same bytes again from the tarball's files, which are the files staged for the package.
+# The same bytes again from this build's files, staged as scripts/package stages them, with the
+# tarball's licence texts.
 add_test (NAME Package.Deb.Reproducible
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-reproducible.sh"
-                  "${make_deb}" "${deb_file}" "${DRAVLIN_PACKAGE_LINUX}" "${DRAVLIN_VERSION}")
+                  "${make_deb}" "${CMAKE_BINARY_DIR}" "${DRAVLIN_PACKAGE_LINUX}" "${DRAVLIN_VERSION}"
+                  "${deb_file}")
 set_tests_properties (Package.Deb.Reproducible PROPERTIES FIXTURES_REQUIRED DravlinPackageUnpacked TIMEOUT 600)
 
 # Installed with apt into a fresh minimal Debian 12, where the render tool and the standalone
@@ -52,7 +64,11 @@ add_test (NAME Package.Deb.Programs
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-programs.sh" "${deb_root}")
 add_test (NAME Package.Deb.ManPages
           COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-man-pages.sh" "${deb_root}")
-list (APPEND deb_checks Package.Deb.Depends Package.Deb.Programs Package.Deb.ManPages)
+# The -dbgsym package holds the debug information of every program and plug-in, by build ID.
+add_test (NAME Package.Deb.DebugSymbols
+          COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/deb-debug-symbols.sh"
+                  "${dbgsym_file}" "${deb_version}" "${deb_root}")
+list (APPEND deb_checks Package.Deb.Depends Package.Deb.Programs Package.Deb.ManPages Package.Deb.DebugSymbols)
 
 # dravlin-render from usr/bin through the cases of the demo's picture and of a report, as
 # Package.Render.DemoAndReport runs the tarball's.

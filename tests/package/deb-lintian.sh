@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Runs lintian, Debian's package checker, on the Debian package: any error fails, and so does any
+# Runs lintian, Debian's package checker, on the Debian packages: any error fails, and so does any
 # warning or information that the allow-list does not name. Everything lintian says is printed.
-#   deb-lintian.sh <package .deb> <allow-list>
+#   deb-lintian.sh <allow-list> <package .deb>...
 # The allow-list holds one entry a line: a tag, optionally followed by the start of what lintian
 # says after it; blank lines and lines starting with # are left out.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 <package .deb> <allow-list>" >&2
+if [ $# -lt 2 ]; then
+    echo "usage: $0 <allow-list> <package .deb>..." >&2
     exit 2
 fi
-deb=$1 allowed=$2
+allowed=$1
+shift
 
 # Lines "X: package: tag details"; lintian itself fails only when it cannot check.
-output=$(lintian --display-info --fail-on none --tag-display-limit 0 "$deb" 2>&1) \
-    || { echo "$output"; echo "FAIL: lintian could not check $deb" >&2; exit 1; }
+output=$(lintian --display-info --fail-on none --tag-display-limit 0 "$@" 2>&1) \
+    || { echo "$output"; echo "FAIL: lintian could not check $*" >&2; exit 1; }
 [ -z "$output" ] || echo "$output"
 
 entries=$(grep -vE '^(#|$)' "$allowed" || true)
