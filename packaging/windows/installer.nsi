@@ -9,17 +9,28 @@
 ;   VI_VERSION      the same as four numbers, for the version resource
 ;   ROOT            the staged Windows root (scripts/package's), with LICENSE.txt,
 ;                   THIRD-PARTY-NOTICES.txt and THIRD-PARTY-LICENCES.txt
-;   FILES           the list of the VST3 bundle's files, made from ROOT (DravlinInstallVst3Files,
-;                   DravlinRemoveVst3Files)
+;   FILES           the list of the VST3 bundle's files, made from ROOT (DravlinInstallVst3Files)
 ;   ESTIMATED_SIZE  what the installed files take, in KiB
 ;   OUTFILE         where the installer goes
 ;
 ; The installer is a 64-bit program: it sees the 64-bit Program Files, Common Files and registry
 ; as they are, with no redirection, and names the 32-bit Program Files explicitly.
 ;
-; The uninstaller removes what the installer wrote, by name, and then each folder the installer
-; created, only while it is empty: the VST3, VstPlugins and Steinberg folders are shared with other
-; products and with the user's own files, so they are never removed with what they hold.
+; The VST3 bundle folder is the product's: an upgrade replaces it whole, so that no file an earlier
+; version had stays in it, and the uninstaller removes it whole. Everything else the uninstaller
+; removes by name, and then each folder the installer created, only while it is empty: the VST3,
+; VstPlugins and Steinberg folders are shared with other products and with the user's own files,
+; so they are never removed with what they hold.
+;
+; A file in use (a plug-in module a running host has loaded) cannot be replaced or removed: the new
+; one is written beside it and Windows puts it in place, or removes the old one, at the next restart
+; (/REBOOTOK). The user is told, and the installer or uninstaller ends with 3010
+; (ERROR_SUCCESS_REBOOT_REQUIRED); an uninstall that leaves files for the restart keeps its entry in
+; the list of installed programs until then.
+;
+; The quiet uninstall command runs the uninstaller in place (_?=), so that whoever runs it waits for
+; the uninstall and gets its status; NSIS's usual copy of the uninstaller into the temporary folder
+; would return at once.
 
 Unicode true
 Target amd64-unicode
@@ -34,6 +45,7 @@ AllowRootDirInstall false
 !define PRODUCT "Quorlix Dravlin"
 !define PUBLISHER "Quorlix"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define RUN_ONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
 !define PRODUCT_FOLDER "$PROGRAMFILES64\${PRODUCT}"
 !define VST3_FOLDER "$COMMONFILES64\VST3"
 !define VST3_BUNDLE "${VST3_FOLDER}\${PRODUCT}.vst3"
@@ -43,6 +55,13 @@ AllowRootDirInstall false
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+; Writes the file SOURCE as TARGET in $OUTDIR. A TARGET in use stays until the next restart, when
+; Windows puts the new file, written beside it, in its place.
+!macro DravlinInstallFile SOURCE TARGET
+    File "/oname=${TARGET}.new" "${SOURCE}"
+    Delete "$OUTDIR\${TARGET}"
+    Rename /REBOOTOK "$OUTDIR\${TARGET}.new" "$OUTDIR\${TARGET}"
+!macroend
 !include "${FILES}"
 
 Name "${PRODUCT} ${VERSION}"
@@ -110,7 +129,8 @@ Function FirstMissingFolder
 FunctionEnd
 
 ; Removes FOLDER and then its parents, each only while it is empty, up to and including CREATED_FROM
-; (nothing when CREATED_FROM is empty: the installer created none of them).
+; (nothing when CREATED_FROM is empty: the installer created none of them). When files of ours wait
+; for the next restart to go, the folders do too: Windows removes each then only if it is empty.
 !macro DravlinRemoveCreatedFolders FOLDER CREATED_FROM
     Push "${CREATED_FROM}"
     Push "${FOLDER}"
@@ -124,9 +144,13 @@ Function ${PREFIX}RemoveCreatedFolders
     Exch $1 ; the outermost one created
     ${If} $1 != ""
         ${DoWhile} $0 != ""
-            RMDir $0
-            ${If} ${FileExists} "$0\*.*"
-                ${Break}
+            ${If} ${RebootFlag}
+                RMDir /REBOOTOK $0
+            ${Else}
+                RMDir $0
+                ${If} ${FileExists} "$0\*.*"
+                    ${Break}
+                ${EndIf}
             ${EndIf}
             ${If} $0 == $1
                 ${Break}
@@ -140,6 +164,14 @@ FunctionEnd
 !macroend
 !insertmacro DravlinRemoveCreatedFoldersFunction ""
 !insertmacro DravlinRemoveCreatedFoldersFunction "un."
+
+; Tells the user that a file in use waits for the next restart, and ends with 3010.
+!macro DravlinRestartNeeded WHAT
+    ${If} ${RebootFlag}
+        MessageBox MB_ICONINFORMATION "A running program (an audio host) holds a file of ${PRODUCT} open. ${WHAT} is finished when Windows restarts." /SD IDOK
+        SetErrorLevel 3010 ; ERROR_SUCCESS_REBOOT_REQUIRED
+    ${EndIf}
+!macroend
 
 ; Where UAC does not raise the installer to an administrator (it is off, or the account cannot be
 ; raised), writing into Program Files and HKLM would fail half way: stop before anything is written.
@@ -186,7 +218,7 @@ Function RemoveEarlierVst2
     ${If} $0 != ""
     ${AndIf} $0 != $INSTDIR
         ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "Vst2CreatedFrom"
-        Delete "$0\${VST2_MODULE}"
+        Delete /REBOOTOK "$0\${VST2_MODULE}"
         Push $1
         Push $0
         Call RemoveCreatedFolders
@@ -225,7 +257,7 @@ Section "Install"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"${PRODUCT_FOLDER}\${UNINSTALLER}"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"${PRODUCT_FOLDER}\${UNINSTALLER}" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"${PRODUCT_FOLDER}\${UNINSTALLER}" /S _?=${PRODUCT_FOLDER}'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "${PRODUCT_FOLDER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "${PRODUCT_FOLDER}\${UNINSTALLER}"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
@@ -243,16 +275,41 @@ Section "Install"
     File "/oname=THIRD-PARTY-NOTICES.txt" "${ROOT}/THIRD-PARTY-NOTICES.txt"
     File "/oname=THIRD-PARTY-LICENCES.txt" "${ROOT}/THIRD-PARTY-LICENCES.txt"
 
+    ; An uninstall that waited for a restart, and the restart has not come: its entry stays.
+    DeleteRegValue HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall"
+
+    ; The bundle whole, as this version has it.
+    RMDir /r /REBOOTOK "${VST3_BUNDLE}"
     !insertmacro DravlinInstallVst3Files "${VST3_BUNDLE}"
 
     SetOutPath "$INSTDIR"
-    File "/oname=${VST2_MODULE}" "${ROOT}/VST2 32-bit/${VST2_MODULE}"
+    !insertmacro DravlinInstallFile "${ROOT}/VST2 32-bit/${VST2_MODULE}" "${VST2_MODULE}"
+
+    !insertmacro DravlinRestartNeeded "The update"
 SectionEnd
 
 Function un.onInit
     SetShellVarContext all
     SetRegView 64
     !insertmacro DravlinRequireAdministrator
+    ; A copy of the uninstaller, started by one that ran in place (below): waits for it to end,
+    ; removes its file and the product folder, and goes itself at the next restart.
+    ${GetOptions} $CMDLINE "/FINISH=" $R0
+    ${IfNot} ${Errors}
+        StrCpy $R1 0
+        ${Do}
+            Delete "$R0\${UNINSTALLER}"
+            ${IfNot} ${FileExists} "$R0\${UNINSTALLER}"
+            ${OrIf} $R1 >= 600
+                ${Break}
+            ${EndIf}
+            Sleep 100
+            IntOp $R1 $R1 + 1
+        ${Loop}
+        RMDir "$R0"
+        System::Call 'kernel32::MoveFileExW(w "$EXEPATH", p 0, i 4)' ; MOVEFILE_DELAY_UNTIL_REBOOT
+        Quit
+    ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
@@ -262,24 +319,44 @@ Section "Uninstall"
     ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "ProductCreatedFrom"
 
     ${If} $0 != ""
-        Delete "$0\${VST2_MODULE}"
-        !insertmacro DravlinRemoveCreatedFolders "$0" "$1"
+        Delete /REBOOTOK "$0\${VST2_MODULE}"
     ${EndIf}
-
-    !insertmacro DravlinRemoveVst3Files "${VST3_BUNDLE}"
-    !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
+    RMDir /r /REBOOTOK "${VST3_BUNDLE}"
 
     ; The product folder by its fixed name, not $INSTDIR: that is wherever the uninstaller was
     ; started from (_?= may name any folder).
-    Delete "${PRODUCT_FOLDER}\LICENSE.txt"
-    Delete "${PRODUCT_FOLDER}\THIRD-PARTY-NOTICES.txt"
-    Delete "${PRODUCT_FOLDER}\THIRD-PARTY-LICENCES.txt"
+    Delete /REBOOTOK "${PRODUCT_FOLDER}\LICENSE.txt"
+    Delete /REBOOTOK "${PRODUCT_FOLDER}\THIRD-PARTY-NOTICES.txt"
+    Delete /REBOOTOK "${PRODUCT_FOLDER}\THIRD-PARTY-LICENCES.txt"
+    ; Run in place (the quiet uninstall command), the uninstaller cannot remove its own file while
+    ; it runs: a copy of it in the temporary folder waits for it to end and removes the file and
+    ; the product folder then, a moment after the command has returned.
     Delete "${PRODUCT_FOLDER}\${UNINSTALLER}"
+    ${If} ${FileExists} "${PRODUCT_FOLDER}\${UNINSTALLER}"
+        GetTempFileName $4
+        CopyFiles /SILENT "$EXEPATH" $4
+        Exec '"$4" /FINISH="${PRODUCT_FOLDER}" _?=$TEMP'
+    ${EndIf}
+
+    ; The folders the installer made, now that what they held is gone (or goes at the restart).
+    ${If} $0 != ""
+        !insertmacro DravlinRemoveCreatedFolders "$0" "$1"
+    ${EndIf}
+    !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
     ${If} $3 != ""
         !insertmacro DravlinRemoveCreatedFolders "${PRODUCT_FOLDER}" "$3"
+    ${ElseIf} ${RebootFlag}
+        RMDir /REBOOTOK "${PRODUCT_FOLDER}"
     ${Else}
         RMDir "${PRODUCT_FOLDER}"
     ${EndIf}
 
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${If} ${RebootFlag}
+        ; The entry stays until the files are gone: Windows removes it at the first logon after
+        ; the restart.
+        WriteRegStr HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall" '"$SYSDIR\reg.exe" delete "HKLM\${UNINSTALL_KEY}" /f /reg:64'
+    ${Else}
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${EndIf}
+    !insertmacro DravlinRestartNeeded "The uninstall"
 SectionEnd

@@ -49,13 +49,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/make-installer-XXXXXX")
 partial=$(mktemp "$out_dir/.$(basename "$output").XXXXXX")
 trap 'rm -rf "$work" "$partial"' EXIT
 
-# The bundle's files and folders in a fixed order, for the installer to write and the uninstaller
-# to remove by name. Names reach NSIS strings as they are: only plain characters pass.
+# The bundle's files in a fixed order, for the installer to write (the uninstaller removes the
+# bundle whole). Names reach NSIS strings as they are: only plain characters pass.
 files=$(cd "$root/$bundle" && find . -mindepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
-folders=$(cd "$root/$bundle" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r)
 others=$(cd "$root/$bundle" && find . -mindepth 1 ! -type f ! -type d)
 [ -z "$others" ] || fail "$root/$bundle holds something other than files and folders: $others"
-bad=$(printf '%s\n' "$files" "$folders" | grep -v '^[A-Za-z0-9 ._+()/-]*$' || true)
+bad=$(printf '%s\n' "$files" | grep -v '^[A-Za-z0-9 ._+()/-]*$' || true)
 [ -z "$bad" ] || fail "names the installer cannot take (only letters, digits, space and ._+()-): $bad"
 
 windows() {
@@ -75,17 +74,8 @@ windows() {
             fi
             current=$folder
         fi
-        echo "    File \"/oname=$(basename "$file")\" \"$root/$bundle/$file\""
+        echo "    !insertmacro DravlinInstallFile \"$root/$bundle/$file\" \"$(basename "$file")\""
     done <<<"$files"
-    echo '!macroend'
-    echo '!macro DravlinRemoveVst3Files BUNDLE'
-    while IFS= read -r file; do
-        echo "    Delete \"\${BUNDLE}\\$(windows "$file")\""
-    done <<<"$files"
-    while IFS= read -r folder; do
-        [ -n "$folder" ] && echo "    RMDir \"\${BUNDLE}\\$(windows "$folder")\""
-    done <<<"$folders"
-    echo '    RMDir "${BUNDLE}"'
     echo '!macroend'
 } >"$work/files.nsh"
 

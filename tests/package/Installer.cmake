@@ -1,7 +1,7 @@
 # The Windows installer that Package.Make made (packaging/windows): summed with the rest, then
-# installed and uninstalled silently in a Wine prefix made for the test alone, its files compared
-# with the unpacked zip's, the installed VST3 checked by our host where it lies. And its maker's
-# answers to bad input.
+# installed, upgraded and uninstalled silently in a Wine prefix made for the test alone, its files
+# compared with the unpacked zip's, the installed VST3 checked by our host where it lies, an upgrade
+# and an uninstall while our host holds the module loaded. And its maker's answers to bad input.
 include ("${PROJECT_SOURCE_DIR}/cmake/WineEnvironment.cmake")
 
 if (DRAVLIN_PACKAGE_WINDOWS)
@@ -10,8 +10,11 @@ if (DRAVLIN_PACKAGE_WINDOWS)
     add_test (NAME Package.Windows.Installer
               COMMAND "${DRAVLIN_BASH}" "${CMAKE_CURRENT_SOURCE_DIR}/check-installer.sh"
                       "${DRAVLIN_WINE64}" "${package_dir}/${windows_installer}" "${DRAVLIN_PACKAGE_WINDOWS}"
-                      "${DRAVLIN_WIN64_BUILD_DIR}/tools/wintest/dravlin-wintest.exe" "${DRAVLIN_VERSION}")
-    # A fresh prefix (copied from the user's cache), four installs and two uninstalls: some 20 s alone.
+                      "${DRAVLIN_WIN64_BUILD_DIR}/tools/wintest/dravlin-wintest.exe" "${DRAVLIN_VERSION}"
+                      "${PROJECT_SOURCE_DIR}/packaging/windows/make-installer.sh")
+    # A fresh prefix (copied from the user's cache), six installs, three uninstalls and two of
+    # Wine's restarts: some 30 s alone (and makensis's 20 s for the earlier version's installer
+    # when the package cache does not hold it).
     set_tests_properties (Package.Windows.Installer PROPERTIES
         FIXTURES_REQUIRED DravlinPackageUnpacked
         TIMEOUT 900)

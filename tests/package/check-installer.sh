@@ -9,17 +9,25 @@
 #   2. the VST2 module into a folder given with /D= that does not exist yet; a second install over
 #      the first keeps that folder; a third into the default folder removes the module from the
 #      folder chosen before, with the folders made for it; the uninstall then removes all of ours,
-#      the folders the first install made included.
+#      the folders the first install made included;
+#   3. an upgrade from an earlier version (an installer made here by make-installer.sh from the
+#      zip's files, its module changed and its bundle holding one file more) while our host holds
+#      the earlier VST3 module loaded: the earlier bundle's other files go at once, the module is
+#      replaced at the restart (the installer ends with 3010), which Wine's restart does; then an
+#      uninstall while the host holds the module again: it ends with 3010, and its entry stays
+#      until the restart has removed the rest.
+# The quiet uninstall command returns only once the uninstall is done, with its status.
 #   check-installer.sh <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>
+#                      <make-installer.sh>
 # Prints one line a check, "FAIL: ..." for each that fails.
 set -euo pipefail
 
-if [ $# -ne 5 ]; then
-    echo "usage: $0 <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>" >&2
+if [ $# -ne 6 ]; then
+    echo "usage: $0 <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version> <make-installer.sh>" >&2
     exit 2
 fi
-wine64=$1 installer=$2 unpacked=$3 host=$4 version=$5
-for file in "$wine64" "$installer" "$host"; do
+wine64=$1 installer=$2 unpacked=$3 host=$4 version=$5 make_installer=$6
+for file in "$wine64" "$installer" "$host" "$make_installer"; do
     [ -f "$file" ] || { echo "check-installer.sh: no $file" >&2; exit 2; }
 done
 [ -d "$unpacked" ] || { echo "check-installer.sh: no $unpacked" >&2; exit 2; }
@@ -99,19 +107,25 @@ fi
 # second, where a server of its own takes two.
 wineserver -p
 
-# Waits until no program of this prefix runs but Wine's own services (under C:\windows): an
-# uninstaller runs on from a copy of itself once the command that started it has returned.
+# The programs of this prefix running now, but Wine's own services (under C:\windows) and our
+# host holding a module (hold), one a line.
+programs_running() {
+    local file command
+    for file in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        command=$(tr '\0' ' ' <"${file%/environ}/cmdline" 2>/dev/null) || continue
+        case "$command" in
+            "" | [Cc]:\\windows\\* | */wineserver* | *dravlin-wintest.exe\ hold\ *) ;;
+            *) echo "$command" ;;
+        esac
+    done
+}
+
+# Waits until no program of this prefix runs but Wine's own services: an uninstaller started
+# without _?= runs on from a copy of itself once the command that started it has returned.
 settle() {
-    local waited=0 file running
+    local waited=0
     while :; do
-        running=
-        for file in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
-            case "$(tr '\0' ' ' <"${file%/environ}/cmdline" 2>/dev/null)" in
-                "" | [Cc]:\\windows\\* | */wineserver*) ;;
-                *) running=1 ;;
-            esac
-        done
-        [ -n "$running" ] || return 0
+        [ -n "$(programs_running)" ] || return 0
         if [ "$waited" -ge 1200 ]; then
             fail "a program of the prefix still runs after 120 s"
             return 0
@@ -128,6 +142,18 @@ run() {
     "$wine64" "$@" >"$scratch/run.log" 2>&1 || status=$?
     settle
     return "$status"
+}
+
+# Runs the Windows command line LINE as Windows hands it to a program, unquoted as written (Wine
+# would quote an argument with spaces, and NSIS takes /D= and _?= only unquoted), through a batch
+# file, which waits for the program; sets $status to the program's exit code, whole (Wine's own
+# exit status keeps only its low 8 bits: 3010 would be 194).
+#   run_line <line>
+run_line() {
+    printf '@%s\r\n@echo status=%%errorlevel%%\r\n' "$1" >"$drive_c/run-line.bat"
+    "$wine64" cmd /c 'C:\run-line.bat' >"$scratch/run.log" 2>&1 || true
+    status=$(tr -d '\r' <"$scratch/run.log" | sed -n 's/^status=//p' | tail -1)
+    rm -f "$drive_c/run-line.bat"
 }
 
 # Runs the installer's command line ARGS... under Wine, and says whether WHAT succeeded and in
@@ -184,22 +210,32 @@ check_left() {
     fi
 }
 
-# Runs the entry's quiet uninstall command as Windows' list of installed programs does.
+# Runs the entry's quiet uninstall command as a deployment tool does, and checks that it returned
+# only when the uninstall was done, with the status EXPECTED (default 0): no program of ours still
+# running but the copy of the uninstaller that removes the uninstaller's own file once it has
+# ended (/FINISH=), the VST3 bundle gone (3010: left for the restart). Then waits for that copy.
+#   uninstall [expected status]
 uninstall() {
-    local quiet exe arguments=()
+    local quiet expected=${1:-0} running
     quiet=$(entry_value QuietUninstallString)
-    if [[ ! "$quiet" =~ ^\"([^\"]+)\"\ (.*)$ ]]; then
-        fail "the quiet uninstall command '$quiet' is not a quoted program and its arguments"
+    if [[ ! "$quiet" =~ ^\"[^\"]+\"\ /S\ _\?=.+$ ]]; then
+        fail "the quiet uninstall command '$quiet' is not a quoted program, /S and _?=<folder>"
         return
     fi
-    exe=${BASH_REMATCH[1]}
-    read -r -a arguments <<<"${BASH_REMATCH[2]}"
     start=$SECONDS
-    if run "$exe" "${arguments[@]}"; then
-        ok "the quiet uninstall command ran ($(seconds "$start") s)"
+    run_line "$quiet"
+    running=$(programs_running | grep -v ' /FINISH=' || true)
+    if [ "$status" = "$expected" ]; then
+        ok "the quiet uninstall command ended with $status ($(seconds "$start") s)"
     else
-        fail "the quiet uninstall command $quiet failed: $(cat "$scratch/run.log")"
+        fail "the quiet uninstall command $quiet ended with $status, expected $expected: $(cat "$scratch/run.log")"
     fi
+    [ -z "$running" ] && ok "the quiet uninstall command returned once no program of ours ran" \
+        || fail "the quiet uninstall command returned while $running still ran"
+    [ "$expected" = 3010 ] || [ ! -e "$vst3_bundle" ] \
+        && ok "the VST3 bundle was gone when the quiet uninstall command returned" \
+        || fail "the quiet uninstall command returned before the VST3 bundle was removed"
+    settle
 }
 
 # Nothing of ours left anywhere: no file or folder named after the product, no registry key.
@@ -246,7 +282,7 @@ expected_values=(
     DisplayVersion "$version"
     Publisher Quorlix
     UninstallString "\"$windows_product\\Uninstall.exe\""
-    QuietUninstallString "\"$windows_product\\Uninstall.exe\" /S"
+    QuietUninstallString "\"$windows_product\\Uninstall.exe\" /S _?=$windows_product"
     InstallLocation "$windows_product"
     NoModify 0x1
     NoRepair 0x1
@@ -293,9 +329,11 @@ installer_windows=$("$wine64" winepath --windows "$installer" 2>/dev/null | tr -
 # command line as written, and NSIS takes all after /D= as the folder, spaces and all; Wine would
 # quote an argument with spaces, so a batch file writes it.
 install_into() {
-    printf '@"%s" /S /D=%s\r\n@exit /b %%errorlevel%%\r\n' "$installer_windows" "$1" >"$drive_c/install.bat"
-    expect_run "the silent install into $1" cmd /c 'C:\install.bat'
-    rm "$drive_c/install.bat"
+    local started=$SECONDS
+    run_line "\"$installer_windows\" /S /D=$1"
+    settle
+    [ "$status" = 0 ] && ok "the silent install into $1 succeeded ($(seconds "$started") s)" \
+        || fail "the silent install into $1 ended with '$status': $(cat "$scratch/run.log")"
 }
 
 install_into "$chosen"
@@ -318,6 +356,94 @@ uninstall
 check_left "$default_vst2" "Users Own Plugin.dll" "after the last uninstall, the default VST2 folder"
 check_left "$vst3_folder" "" "after the last uninstall, the VST3 folder the first install made"
 check_nothing_left "after the last uninstall"
+
+# 3. An upgrade from an earlier version while a host holds its VST3 module loaded. The earlier
+# version: the zip's files, its module one byte longer (data after the image, which Windows loads
+# all the same) and one file more in the bundle, at the zip's times, so that its installer comes
+# from the package cache after the first run.
+earlier_root="$scratch/earlier"
+cp -a "$unpacked" "$earlier_root"
+module_path="Contents/x86_64-win/$product.vst3"
+earlier_bundle="$earlier_root/VST3/$product.vst3"
+printf '\0' >>"$earlier_bundle/$module_path"
+echo "a file only the earlier version has" >"$earlier_bundle/Contents/Resources/earlier-version.txt"
+touch -r "$unpacked/LICENSE.txt" "$earlier_bundle/$module_path" "$earlier_bundle/Contents/Resources/earlier-version.txt" \
+    "$earlier_bundle/Contents/Resources"
+earlier="$scratch/earlier-setup.exe"
+if ! DRAVLIN_PACKAGE_CACHE=${DRAVLIN_PACKAGE_CACHE-$cache_folder/packages} \
+    "$make_installer" "$earlier_root" 0.9.0 "$earlier" >"$scratch/make.log" 2>&1; then
+    fail "the earlier version's installer was not made: $(cat "$scratch/make.log")"
+else
+    expect_run "the silent install of the earlier version" "$earlier" /S
+    check_same "$earlier_root/VST3/$product.vst3" "$vst3_bundle" "the earlier version's VST3 bundle"
+    [ "$(entry_value DisplayVersion)" = 0.9.0 ] && ok "the uninstall entry's DisplayVersion is 0.9.0" \
+        || fail "the uninstall entry's DisplayVersion is '$(entry_value DisplayVersion)', expected 0.9.0"
+
+    # Our host loads the module, as a running host would, until its input ends.
+    windows_module="C:\\Program Files\\Common Files\\VST3\\$product.vst3\\Contents\\x86_64-win\\$product.vst3"
+    # Holds the installed VST3 module loaded in our host until release is called.
+    hold() {
+        rm -f "$scratch/hold.in" "$scratch/hold.log"
+        mkfifo "$scratch/hold.in"
+        "$wine64" "$host" hold "$windows_module" <"$scratch/hold.in" >"$scratch/hold.log" 2>&1 &
+        holder=$!
+        exec 7>"$scratch/hold.in"
+        local waited=0
+        until grep -q holding "$scratch/hold.log" 2>/dev/null; do
+            if [ "$waited" -ge 300 ] || ! kill -0 "$holder" 2>/dev/null; then
+                fail "our host did not load the installed module: $(cat "$scratch/hold.log")"
+                break
+            fi
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+    }
+    release() {
+        exec 7>&-
+        wait "$holder" || true
+    }
+    # Windows' restart, as Wine does it: the renames and deletions left for it, then RunOnce.
+    restart() {
+        "$wine64" wineboot --restart >/dev/null 2>&1 || fail "Wine's restart failed"
+        settle
+    }
+    pending() {
+        "$wine64" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null \
+            | tr -d '\r' | grep -c "$product" || true
+    }
+
+    hold
+    start=$SECONDS
+    run_line "\"$installer_windows\" /S"
+    settle
+    [ "$status" = 3010 ] && ok "the upgrade over a module in use ended with 3010, a restart needed ($(seconds "$start") s)" \
+        || fail "the upgrade over a module in use ended with $status, expected 3010: $(cat "$scratch/run.log")"
+    [ ! -e "$vst3_bundle/Contents/Resources/earlier-version.txt" ] \
+        && ok "the upgrade removed the file only the earlier bundle had" \
+        || fail "the upgrade left the earlier bundle's $(shown "$vst3_bundle/Contents/Resources/earlier-version.txt")"
+    cmp -s "$earlier_bundle/$module_path" "$vst3_bundle/$module_path" && [ -f "$vst3_bundle/$module_path.new" ] \
+        && ok "the module in use stays until the restart, the new one beside it" \
+        || fail "the module in use was not left in place with the new one beside it"
+    [ "$(pending)" -gt 0 ] && ok "the module's replacement waits for the restart" \
+        || fail "nothing of $product waits for the restart"
+    [ "$(entry_value DisplayVersion)" = "$version" ] && ok "the uninstall entry's DisplayVersion is $version" \
+        || fail "the uninstall entry's DisplayVersion is '$(entry_value DisplayVersion)', expected $version"
+    release
+    restart
+    check_same "$unpacked/VST3/$product.vst3" "$vst3_bundle" "after the restart, the VST3 bundle"
+    check_left "$vst3_bundle/Contents/x86_64-win" "$product.vst3" "after the restart, the module's folder"
+    [ "$(pending)" = 0 ] && ok "after the restart, nothing waits for another" \
+        || fail "after the restart, $product still waits in PendingFileRenameOperations"
+
+    # The uninstall while the module is in use: its entry stays until the restart has done the rest.
+    hold
+    uninstall 3010
+    [ -n "$(entry_value DisplayName)" ] && ok "with a module left for the restart, the uninstall entry stays" \
+        || fail "the uninstall entry is gone though a module waits for the restart"
+    release
+    restart
+    check_nothing_left "after the uninstall and the restart"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

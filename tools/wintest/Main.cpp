@@ -2,6 +2,7 @@
 // Runs under Wine in the tests; the exit status is 0 when every check is met.
 
 #include "CheckList.h"
+#include "LoadedModule.h"
 #include "ModulesSameCheck.h"
 #include "VersionResourceCheck.h"
 #include "Vst2EditorCheck.h"
@@ -23,6 +24,7 @@ constexpr const char* kUsage =
     "usage: dravlin-wintest version|vst3|vst2 <module file>\n"
     "       dravlin-wintest vst3-editor|vst2-editor|vst3-play|vst2-play <module file> <folder>\n"
     "       dravlin-wintest vst3-paint-time <module file>\n"
+    "       dravlin-wintest hold <module file>\n"
     "       dravlin-wintest same <folder>\n"
     "       dravlin-wintest fault\n"
     "  version      checks the version resource of a module\n"
@@ -41,7 +43,9 @@ constexpr const char* kUsage =
     "               program that faults is reported at once\n"
     "  vst3-paint-time  times the VST3 editor's refresh and paint at 700 x 450, 1920 x 1080 and\n"
     "               3840 x 2160 in each mode while a sine and noise play (a measurement: it checks\n"
-    "               only that it could)\n";
+    "               only that it could)\n"
+    "  hold         loads a module, as a running host holds it, prints \"holding\" and keeps it\n"
+    "               loaded until its standard input ends\n";
 
 bool takesFolder (const std::wstring& check)
 {
@@ -100,6 +104,29 @@ int main()
         }
     }
 
+    if (check == L"hold")
+    {
+        const LoadedModule module (path, LoadedModule::Use::code);
+
+        if (! module.isLoaded())
+        {
+            std::fprintf (stderr,
+                          "dravlin-wintest: the module did not load (error %lu)\n",
+                          module.getLoadError());
+            return 1;
+        }
+
+        std::printf ("holding\n");
+        std::fflush (stdout);
+        char ignored[256];
+
+        while (std::fread (ignored, 1, sizeof (ignored), stdin) > 0)
+        {
+        }
+
+        return 0;
+    }
+
     CheckList checks;
 
     if (check == L"version")
@@ -128,7 +155,7 @@ int main()
     {
         std::fprintf (stderr,
                       "dravlin-wintest: unknown check (version, vst3, vst2, vst3-editor, vst2-editor, "
-                      "vst3-play, vst2-play, same or vst3-paint-time)\n%s",
+                      "vst3-play, vst2-play, same, vst3-paint-time or hold)\n%s",
                       kUsage);
         return 2;
     }
