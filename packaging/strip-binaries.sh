@@ -15,7 +15,9 @@ fail() {
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
     args=(--remove-section=.comment --remove-section=.note)
-    if ! readelf -lW "$file" 2>/dev/null | grep -q 'Requesting program interpreter'; then
+    # grep reads all of readelf's output (no -q): quitting at the first match could end readelf
+    # with SIGPIPE, which pipefail counts as the pipe's failure.
+    if ! readelf -lW "$file" 2>/dev/null | grep 'Requesting program interpreter' >/dev/null; then
         args+=(--strip-unneeded)
     fi
     strip "${args[@]}" "$file" 2>/dev/null || fail "cannot strip ${file#"$1"/}: not a whole ELF file"

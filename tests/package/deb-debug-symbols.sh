@@ -43,7 +43,9 @@ check "$(cd "$scratch" && find . -type f -printf '%P\n' | LC_ALL=C sort)" \
 without_dwarf=
 for file in "${expected[@]}"; do
     [ -f "$scratch/$file" ] || continue
-    readelf -SW "$scratch/$file" 2>/dev/null | grep -qE '\] \.debug_info ' || without_dwarf+="$file "
+    # grep reads all of readelf's output (no -q): quitting at the first match could end readelf
+    # with SIGPIPE, which pipefail counts as the pipe's failure.
+    readelf -SW "$scratch/$file" 2>/dev/null | grep -E '\] \.debug_info ' >/dev/null || without_dwarf+="$file "
 done
 check "$without_dwarf" "" "DWARF information (.debug_info) in every debug file"
 

@@ -50,7 +50,9 @@ fi
 unstripped=
 while IFS= read -r -d '' file; do
     [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
-    if readelf -SW "$file" | grep -qE '\] \.symtab '; then
+    # grep reads all of readelf's output (no -q): quitting at the first match could end readelf
+    # with SIGPIPE, which pipefail counts as the pipe's failure.
+    if readelf -SW "$file" | grep -E '\] \.symtab ' >/dev/null; then
         unstripped+="${file#"$root"/}"$'\n'
     fi
 done < <(find "$root" -type f -print0)
