@@ -367,8 +367,9 @@ module_path="Contents/x86_64-win/$product.vst3"
 earlier_bundle="$earlier_root/VST3/$product.vst3"
 printf '\0' >>"$earlier_bundle/$module_path"
 echo "a file only the earlier version has" >"$earlier_bundle/Contents/Resources/earlier-version.txt"
-touch -r "$unpacked/LICENSE.txt" "$earlier_bundle/$module_path" "$earlier_bundle/Contents/Resources/earlier-version.txt" \
-    "$earlier_bundle/Contents/Resources"
+# The zip holds no folder entries: its folders carry the time they were unpacked at.
+touch -r "$unpacked/LICENSE.txt" "$earlier_bundle/$module_path" "$earlier_bundle/Contents/Resources/earlier-version.txt"
+find "$earlier_root" -type d -exec touch -r "$unpacked/LICENSE.txt" {} +
 earlier="$scratch/earlier-setup.exe"
 if ! DRAVLIN_PACKAGE_CACHE=${DRAVLIN_PACKAGE_CACHE-$cache_folder/packages} \
     "$make_installer" "$earlier_root" 0.9.0 "$earlier" >"$scratch/make.log" 2>&1; then
