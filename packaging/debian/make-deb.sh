@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian packages of the Linux files scripts/package stages, for Debian 12 on amd64
-# (`apt install ./quorlix-dravlin_<version>_amd64.deb`), with debhelper: this folder is the
-# package's debian/ folder, and dpkg-buildpackage -b runs on a tree holding it and the staged
-# files. The files arrive compiled with dpkg-buildflags' flags and debug information
+# (`apt install ./quorlix-dravlin_<version>-<revision>_amd64.deb`), with debhelper: this folder
+# is the package's debian/ folder, and dpkg-buildpackage -b runs on a tree holding it and the
+# staged files. The files arrive compiled with dpkg-buildflags' flags and debug information
 # (scripts/build), and are packaged as they are (debian/rules compiles nothing):
 #   quorlix-dravlin_<version>-<revision>_<arch>.deb          the plug-ins, programs, man pages,
 #                                                            desktop entry, icon and copyright
