@@ -275,7 +275,8 @@ Section "Install"
     File "/oname=THIRD-PARTY-NOTICES.txt" "${ROOT}/THIRD-PARTY-NOTICES.txt"
     File "/oname=THIRD-PARTY-LICENCES.txt" "${ROOT}/THIRD-PARTY-LICENCES.txt"
 
-    ; An uninstall that waited for a restart, and the restart has not come: its entry stays.
+    ; After an uninstall still waiting for the restart, the entry is this install's again: the
+    ; command that would remove it at the restart goes.
     DeleteRegValue HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall"
 
     ; The bundle whole, as this version has it.
@@ -343,13 +344,11 @@ Section "Uninstall"
         !insertmacro DravlinRemoveCreatedFolders "$0" "$1"
     ${EndIf}
     !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
-    ${If} $3 != ""
-        !insertmacro DravlinRemoveCreatedFolders "${PRODUCT_FOLDER}" "$3"
-    ${ElseIf} ${RebootFlag}
-        RMDir /REBOOTOK "${PRODUCT_FOLDER}"
-    ${Else}
-        RMDir "${PRODUCT_FOLDER}"
+    ; The product folder is ours even where it was there before the install.
+    ${If} $3 == ""
+        StrCpy $3 "${PRODUCT_FOLDER}"
     ${EndIf}
+    !insertmacro DravlinRemoveCreatedFolders "${PRODUCT_FOLDER}" "$3"
 
     ${If} ${RebootFlag}
         ; The entry stays until the files are gone: Windows removes it at the first logon after
