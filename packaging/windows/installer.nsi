@@ -1,6 +1,6 @@
 ; The Windows installer: the 64-bit VST3 bundle into the 64-bit Common Files' VST3 folder, where
-; every 64-bit host looks; the 32-bit VST2 module into a folder the user chooses (the directory page,
-; or /D= on the command line); the licence, the third-party notices and licence texts and the
+; every 64-bit host looks (on 64-bit Windows); the 32-bit VST2 module into a folder the user chooses
+; (the directory page, or /D= on the command line); the licence, the third-party notices and licence texts and the
 ; uninstaller into the product folder; the entry in Windows' list of installed programs. Silent
 ; with /S.
 ;
@@ -12,9 +12,14 @@
 ;   FILES           the list of the VST3 bundle's files, made from ROOT (DravlinInstallVst3Files)
 ;   ESTIMATED_SIZE  what the installed files take, in KiB
 ;   OUTFILE         where the installer goes
+;   TARGET          (optional) NSIS's target, x86-unicode unless given
 ;
-; The installer is a 64-bit program: it sees the 64-bit Program Files, Common Files and registry
-; as they are, with no redirection, and names the 32-bit Program Files explicitly.
+; The installer is a 32-bit program, so that it runs on 32-bit Windows as well, where 32-bit hosts
+; are most common. On 64-bit Windows it installs both plug-ins, and works in the 64-bit registry
+; (SetRegView 64) and the 64-bit Program Files and Common Files, which NSIS names apart from the
+; 32-bit ones. On 32-bit Windows, where the 64-bit VST3 cannot run, it installs the VST2 alone and
+; says so. (TARGET, for the checks only: the same script as a 64-bit program, which a machine that
+; runs no 32-bit code can run.)
 ;
 ; The VST3 bundle folder is the product's: an upgrade replaces it whole, so that no file an earlier
 ; version had stays in it, and the uninstaller removes it whole. Everything else the uninstaller
@@ -33,7 +38,15 @@
 ; would return at once.
 
 Unicode true
-Target amd64-unicode
+!ifndef TARGET
+    !define TARGET x86-unicode
+!endif
+Target ${TARGET}
+!if "${TARGET}" == "amd64-unicode"
+    ; As a 64-bit program it always runs on 64-bit Windows: the branches for 32-bit Windows are
+    ; left unused, as they should be.
+    !pragma warning disable 6012 ; label not used
+!endif
 SetCompressor /SOLID /FINAL lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
@@ -55,6 +68,7 @@ AllowRootDirInstall false
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "x64.nsh"
 ; Writes the file SOURCE as TARGET in $OUTDIR. A TARGET in use stays until the next restart, when
 ; Windows puts the new file, written beside it, in its place.
 !macro DravlinInstallFile SOURCE TARGET
@@ -83,15 +97,20 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}; licensed under the GN
 Var Vst3CreatedFrom
 Var Vst2CreatedFrom
 Var ProductCreatedFrom
+; The pages' texts, which differ between 32-bit and 64-bit Windows (.onInit).
+Var WelcomeText
+Var FolderText
+; How reg.exe, run at the first logon after a restart, reaches the uninstall entry.
+Var RegView
 
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, a measurement-only audio analyser: the 64-bit VST3 plug-in for 64-bit hosts and the 32-bit VST2 plug-in for 32-bit hosts.$\r$\n$\r$\nThe VST3 plug-in runs on any 64-bit (x86-64) processor, the VST2 plug-in on any processor with SSE2. Nothing else needs installing.$\r$\n$\r$\nClose your audio hosts before you go on."
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_LICENSEPAGE_RADIOBUTTONS
 !insertmacro MUI_PAGE_LICENSE "${ROOT}/LICENSE.txt"
 !define MUI_PAGE_HEADER_TEXT "VST2 plug-in folder"
 !define MUI_PAGE_HEADER_SUBTEXT "Where your 32-bit hosts look for VST2 plug-ins."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "The 32-bit VST2 plug-in goes into the folder below, where your 32-bit hosts should scan. The 64-bit VST3 plug-in goes into $COMMONFILES64\VST3, where every VST3 host looks."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$FolderText"
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "VST2 plug-in folder (32-bit)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -185,22 +204,39 @@ FunctionEnd
     ${EndIf}
 !macroend
 
+; The registry view of the uninstall entry: the 64-bit one on 64-bit Windows, where the list of
+; installed programs shows a product with a 64-bit part.
+!macro DravlinRegistryView
+    ${If} ${RunningX64}
+        SetRegView 64
+        StrCpy $RegView " /reg:64"
+    ${Else}
+        StrCpy $RegView ""
+    ${EndIf}
+!macroend
+
 Function .onInit
     SetShellVarContext all
-    SetRegView 64
+    !insertmacro DravlinRegistryView
     !insertmacro DravlinRequireAdministrator
     ${If} $INSTDIR == ""
-        ; In a 64-bit installer $PROGRAMFILES32 is the 64-bit folder; Windows names the 32-bit one
-        ; in the environment.
+        ; The 32-bit Program Files: "Program Files (x86)" on 64-bit Windows, which names it in the
+        ; environment (NSIS's $PROGRAMFILES32 is the 64-bit folder in a 64-bit installer).
         ReadEnvStr $0 "ProgramFiles(x86)"
-        ${If} $0 == ""
-            ReadRegStr $0 HKLM "Software\Microsoft\Windows\CurrentVersion" "ProgramFilesDir (x86)"
-        ${EndIf}
         ${If} $0 == ""
             StrCpy $0 "$PROGRAMFILES32"
         ${EndIf}
         StrCpy $INSTDIR "$0\Steinberg\VstPlugins"
     ${EndIf}
+    StrCpy $WelcomeText "This installs ${PRODUCT} ${VERSION}, a measurement-only audio analyser"
+    ${If} ${RunningX64}
+        StrCpy $WelcomeText "$WelcomeText: the 64-bit VST3 plug-in for 64-bit hosts and the 32-bit VST2 plug-in for 32-bit hosts.$\r$\n$\r$\nThe VST3 plug-in runs on any 64-bit (x86-64) processor, the VST2 plug-in on any processor with SSE2."
+        StrCpy $FolderText "The 32-bit VST2 plug-in goes into the folder below, where your 32-bit hosts should scan. The 64-bit VST3 plug-in goes into $COMMONFILES64\VST3, where every VST3 host looks."
+    ${Else}
+        StrCpy $WelcomeText "$WelcomeText: the 32-bit VST2 plug-in, for 32-bit hosts, on any processor with SSE2.$\r$\n$\r$\nThe VST3 plug-in is a 64-bit one and needs 64-bit Windows: it is not installed on this computer."
+        StrCpy $FolderText "The 32-bit VST2 plug-in goes into the folder below, where your hosts should scan. The VST3 plug-in needs 64-bit Windows and is not installed."
+    ${EndIf}
+    StrCpy $WelcomeText "$WelcomeText Nothing else needs installing.$\r$\n$\r$\nClose your audio hosts before you go on."
 FunctionEnd
 
 Function .onVerifyInstDir
@@ -238,12 +274,15 @@ FunctionEnd
 
 Section "Install"
     SetOverwrite on
-    ${IfNot} ${FileExists} "$COMMONFILES64\*.*"
+    ${If} ${RunningX64}
+    ${AndIfNot} ${FileExists} "$COMMONFILES64\*.*"
         Abort "No Common Files folder ($COMMONFILES64)."
     ${EndIf}
     Call RemoveEarlierVst2
 
-    !insertmacro DravlinFirstMissingFolder $Vst3CreatedFrom "${VST3_FOLDER}"
+    ${If} ${RunningX64}
+        !insertmacro DravlinFirstMissingFolder $Vst3CreatedFrom "${VST3_FOLDER}"
+    ${EndIf}
     !insertmacro DravlinFirstMissingFolder $Vst2CreatedFrom "$INSTDIR"
     !insertmacro DravlinFirstMissingFolder $ProductCreatedFrom "${PRODUCT_FOLDER}"
     !insertmacro DravlinKeepCreatedFrom $Vst3CreatedFrom "Vst3CreatedFrom" "Vst3Folder" "${VST3_FOLDER}"
@@ -266,7 +305,11 @@ Section "Install"
     ; What the uninstaller needs: where the VST2 module went, and the outermost folder the
     ; installer created on each path (empty: none).
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2Folder" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3Folder" "${VST3_FOLDER}"
+    ${If} ${RunningX64}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3Folder" "${VST3_FOLDER}"
+    ${Else}
+        DeleteRegValue HKLM "${UNINSTALL_KEY}" "Vst3Folder"
+    ${EndIf}
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst2CreatedFrom" "$Vst2CreatedFrom"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst3CreatedFrom" "$Vst3CreatedFrom"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "ProductCreatedFrom" "$ProductCreatedFrom"
@@ -279,9 +322,14 @@ Section "Install"
     ; command that would remove it at the restart goes.
     DeleteRegValue HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall"
 
-    ; The bundle whole, as this version has it.
-    RMDir /r /REBOOTOK "${VST3_BUNDLE}"
-    !insertmacro DravlinInstallVst3Files "${VST3_BUNDLE}"
+    ${If} ${RunningX64}
+        ; The bundle whole, as this version has it.
+        RMDir /r /REBOOTOK "${VST3_BUNDLE}"
+        !insertmacro DravlinInstallVst3Files "${VST3_BUNDLE}"
+    ${Else}
+        DetailPrint "The VST3 plug-in needs 64-bit Windows: only the VST2 plug-in is installed."
+        MessageBox MB_ICONINFORMATION "The VST3 plug-in of ${PRODUCT} is a 64-bit plug-in and needs 64-bit Windows. On this computer only the 32-bit VST2 plug-in is installed." /SD IDOK
+    ${EndIf}
 
     SetOutPath "$INSTDIR"
     !insertmacro DravlinInstallFile "${ROOT}/VST2 32-bit/${VST2_MODULE}" "${VST2_MODULE}"
@@ -291,7 +339,7 @@ SectionEnd
 
 Function un.onInit
     SetShellVarContext all
-    SetRegView 64
+    !insertmacro DravlinRegistryView
     !insertmacro DravlinRequireAdministrator
     ; A copy of the uninstaller, started by one that ran in place (below): waits for it to end,
     ; removes its file and the product folder, and goes itself at the next restart.
@@ -322,7 +370,9 @@ Section "Uninstall"
     ${If} $0 != ""
         Delete /REBOOTOK "$0\${VST2_MODULE}"
     ${EndIf}
-    RMDir /r /REBOOTOK "${VST3_BUNDLE}"
+    ${If} ${RunningX64}
+        RMDir /r /REBOOTOK "${VST3_BUNDLE}"
+    ${EndIf}
 
     ; The product folder by its fixed name, not $INSTDIR: that is wherever the uninstaller was
     ; started from (_?= may name any folder).
@@ -343,7 +393,9 @@ Section "Uninstall"
     ${If} $0 != ""
         !insertmacro DravlinRemoveCreatedFolders "$0" "$1"
     ${EndIf}
-    !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
+    ${If} ${RunningX64}
+        !insertmacro DravlinRemoveCreatedFolders "${VST3_FOLDER}" "$2"
+    ${EndIf}
     ; The product folder is ours even where it was there before the install.
     ${If} $3 == ""
         StrCpy $3 "${PRODUCT_FOLDER}"
@@ -353,7 +405,7 @@ Section "Uninstall"
     ${If} ${RebootFlag}
         ; The entry stays until the files are gone: Windows removes it at the first logon after
         ; the restart.
-        WriteRegStr HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall" '"$SYSDIR\reg.exe" delete "HKLM\${UNINSTALL_KEY}" /f /reg:64'
+        WriteRegStr HKLM "${RUN_ONCE_KEY}" "${PRODUCT} uninstall" '"$SYSDIR\reg.exe" delete "HKLM\${UNINSTALL_KEY}" /f$RegView'
     ${Else}
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${EndIf}

@@ -7,6 +7,9 @@
 # The same root (files, and their times, which the installer keeps) gives the same bytes, so an
 # installer of the same input is taken from the user's cache folder rather than made again
 # (packaging/reuse-output.sh).
+#   DRAVLIN_INSTALLER_TARGET   NSIS's target: x86-unicode, the installer users get, unless given;
+#                              amd64-unicode makes the same installer as a 64-bit program, for the
+#                              checks on a machine that runs no 32-bit code
 set -euo pipefail
 
 fail() {
@@ -32,6 +35,11 @@ done
 out_dir=$(dirname "$output")
 [ -d "$out_dir" ] || fail "no folder $out_dir for the output"
 command -v makensis >/dev/null || fail "no makensis (Debian's nsis; run scripts/setup)"
+target=${DRAVLIN_INSTALLER_TARGET:-x86-unicode}
+case "$target" in
+    x86-unicode | amd64-unicode) ;;
+    *) fail "DRAVLIN_INSTALLER_TARGET '$target' must be x86-unicode or amd64-unicode" ;;
+esac
 
 # The version resource takes four numbers: the version's leading ones, zeros after.
 numbers=$(grep -oE '^[0-9]+(\.[0-9]+){0,3}' <<<"$version")
@@ -92,12 +100,12 @@ estimated_kib=$(cd "$root" && find "$bundle" "VST2 32-bit/$product 32bit.dll" LI
 source "$here/../reuse-output.sh"
 key=$( (dpkg-query -W -f='${Version}' nsis 2>/dev/null || makensis -VERSION
         cat "$here/installer.nsi" "$here/make-installer.sh"
-        echo "$version"
+        echo "$version $target"
         tree_fingerprint "$root") | output_key).exe
 if ! reuse_output "$key" "$partial"; then
     if ! makensis -V2 -WX -NOCD -INPUTCHARSET UTF8 \
         "-DVERSION=$version" "-DVI_VERSION=$vi_version" "-DROOT=$root" "-DFILES=$work/files.nsh" \
-        "-DESTIMATED_SIZE=$estimated_kib" "-DOUTFILE=$partial" \
+        "-DESTIMATED_SIZE=$estimated_kib" "-DOUTFILE=$partial" "-DTARGET=$target" \
         "$here/installer.nsi" >"$work/makensis.log" 2>&1; then
         cat "$work/makensis.log" >&2
         fail "makensis failed"

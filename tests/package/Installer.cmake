@@ -18,6 +18,13 @@ if (DRAVLIN_PACKAGE_WINDOWS)
     set_tests_properties (Package.Windows.Installer PROPERTIES
         FIXTURES_REQUIRED DravlinPackageUnpacked
         TIMEOUT 900)
+    # The installer is a 32-bit program: where this machine runs none, the check makes the same
+    # installer as a 64-bit program and checks that; the emulated machine runs the one users get
+    # (tests/windows).
+    get_property (i386_machine_reason GLOBAL PROPERTY DRAVLIN_I386_MACHINE_REASON)
+    if (i386_machine_reason)
+        set_property (TEST Package.Windows.Installer PROPERTY ENVIRONMENT DRAVLIN_INSTALLER_TARGET=amd64-unicode)
+    endif ()
 endif ()
 
 add_test (NAME Package.Windows.InstallerMakerBadInput

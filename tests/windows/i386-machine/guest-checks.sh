@@ -10,7 +10,10 @@
 #   under /job/in run from a copy in the machine's own memory (a module mapped from the writable
 #   share executes zeros), given to the program as Windows paths, as is any other absolute path
 #   (/tmp/out/N, the folders a program writes into; they are handed back in /job/out/N).
-#   /job/make-prefix: there when the disk holds no prefix yet; the prefix is then made on it.
+#   BITS "sh" (or "sh+"): PROGRAM is a bash script of ours, given Unix paths, with the 64-bit prefix in
+#   WINEPREFIX, the 32-bit one in DRAVLIN_WIN32_PREFIX and the loaders in DRAVLIN_WINE32 and
+#   DRAVLIN_WINE64.
+#   /job/make-prefix: there when the disk holds no prefixes yet; they are then made on it.
 # Times of each step go to /job/times, the processor to /job/processor.
 set -u
 job=/job
@@ -30,10 +33,16 @@ model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 if grep -q '^flags.*[[:space:]]avx[[:space:]]' /proc/cpuinfo; then avx=yes; else avx=no; fi
 echo "processor: ${model:-unknown}, AVX: $avx" >"$job/processor"
 
+# The kernel's device folder lacks the links a shell's process substitution (/dev/fd) needs.
+[ -e /dev/fd ] || ln -s /proc/self/fd /dev/fd
+
 # The programs and modules, copied out of the share.
 cp -r "$job/in" /tmp/in && step "copy in"
 
-export WINEPREFIX=/tmp/wine-prefix HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
+# The disk holds two prefixes: a 64-bit Windows, whose 32-bit half runs the 32-bit programs, for
+# every check, and a 32-bit Windows for the checks that need one.
+disk=/tmp/wine-disk
+export WINEPREFIX=$disk/win64 DRAVLIN_WIN32_PREFIX=$disk/win32 HOME=/tmp/home DISPLAY=:99 WINEDEBUG=-all
 # No Mono or Gecko (they would ask to be downloaded), no menu entries, and no debugger: a program
 # that faults ends at once with Wine's report of the fault, rather than wait for a debugger. No HID
 # and USB drivers: no check uses them, and their device process took a tenth of the machine's
@@ -42,24 +51,38 @@ export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;win
 mkdir -p "$HOME"
 wine32=/usr/lib/wine/wine
 wine64=/usr/lib/wine/wine64
-# The prefix lies on the machine's disk (/dev/vda): made there on the first run, when /job/make-prefix
-# says so, and used as it is on the next ones (their writes to it are discarded).
-mkdir -p "$WINEPREFIX"
-mount -t ext4 /dev/vda "$WINEPREFIX" || { echo "machine: could not mount the Wine prefix's disk"; exit 1; }
+export DRAVLIN_WINE32=$wine32 DRAVLIN_WINE64=$wine64
+# The prefixes lie on the machine's disk (/dev/vda): made there on the first run, when
+# /job/make-prefix says so, and used as they are on the next ones. The checks see them through an
+# overlay in the machine's memory, so that what they write never reaches the disk, on the first
+# run too.
+mkdir -p "$disk" /tmp/wine-disk-base /tmp/wine-disk-writes
 if [ -f "$job/make-prefix" ]; then
-    # prefix: a 64-bit prefix, whose 32-bit half runs the 32-bit programs.
-    rm -rf "$WINEPREFIX/lost+found"
+    mount -t ext4 /dev/vda "$disk" || { echo "machine: could not mount the Wine prefixes' disk"; exit 1; }
+    # prefix: both at once, one on each processor, on a disk of 4 GB (each holds its Wine's
+    # libraries: about 1.4 GB and 0.6 GB).
+    rm -rf "$disk/lost+found"
+    (WINEPREFIX=$DRAVLIN_WIN32_PREFIX WINEARCH=win32 "$wine32" wineboot --init >/tmp/wineboot32.log 2>&1
+        WINEPREFIX=$DRAVLIN_WIN32_PREFIX wineserver --wait) &
     WINEARCH=win64 "$wine64" wineboot --init >/tmp/wineboot.log 2>&1
     wineserver --wait
+    wait
     # prefix end
-    [ -f "$WINEPREFIX/system.reg" ] || { cat /tmp/wineboot.log; echo "machine: Wine made no prefix"; exit 1; }
-    sync
+    for prefix in "$WINEPREFIX" "$DRAVLIN_WIN32_PREFIX"; do
+        [ -f "$prefix/system.reg" ] || { cat /tmp/wineboot*.log; echo "machine: Wine made no prefix in $prefix"; exit 1; }
+    done
+    umount "$disk" || { echo "machine: could not write the Wine prefixes to their disk"; exit 1; }
     echo made >"$job/prefix-made"
-    step "prefix made"
-else
-    [ -f "$WINEPREFIX/system.reg" ] || { echo "machine: the Wine prefix's disk holds no prefix"; exit 1; }
-    step "prefix mounted"
+    step "prefixes made"
 fi
+mount -t ext4 -o ro /dev/vda /tmp/wine-disk-base || { echo "machine: could not mount the Wine prefixes' disk"; exit 1; }
+mkdir -p /tmp/wine-disk-writes/upper /tmp/wine-disk-writes/work
+mount -t overlay overlay -o lowerdir=/tmp/wine-disk-base,upperdir=/tmp/wine-disk-writes/upper,workdir=/tmp/wine-disk-writes/work "$disk" \
+    || { echo "machine: could not mount the overlay over the Wine prefixes"; exit 1; }
+for prefix in "$WINEPREFIX" "$DRAVLIN_WIN32_PREFIX"; do
+    [ -f "$prefix/system.reg" ] || { echo "machine: the Wine prefixes' disk holds no prefix in $prefix"; exit 1; }
+done
+step "prefixes mounted"
 
 # An X server for the editor check, of its own, inside the machine.
 Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
@@ -126,10 +149,12 @@ while IFS="$tab" read -r name seconds bits program rest; do
     IFS=$tab
     for argument in $rest; do
         case "$argument" in
-            /job/in/*) set -- "$@" "$(windows_path "/tmp/in/${argument#/job/in/}")" ;;
-            /tmp/out/*) mkdir -p "$argument" && set -- "$@" "$(windows_path "$argument")" ;;
-            /*) set -- "$@" "$(windows_path "$argument")" ;;
-            *) set -- "$@" "$argument" ;;
+            /job/in/*) argument="/tmp/in/${argument#/job/in/}" ;;
+            /tmp/out/*) mkdir -p "$argument" ;;
+        esac
+        case "$bits:$argument" in
+            sh*:* | *:[!/]*) set -- "$@" "$argument" ;;
+            *) set -- "$@" "$(windows_path "$argument")" ;;
         esac
     done
     IFS=$old_ifs
@@ -138,6 +163,7 @@ while IFS="$tab" read -r name seconds bits program rest; do
     esac
     case "$bits" in
         64*) wine=$wine64 ;;
+        sh*) wine=bash ;;
         *) wine=$wine32 ;;
     esac
     case "$bits" in
@@ -147,8 +173,9 @@ while IFS="$tab" read -r name seconds bits program rest; do
             beside_jobs="$beside_jobs $!"
             # The next starts once this one's window is open (our host says so): two programs that
             # make their first windows at once wait for Wine's display driver past its time limit
-            # here, and neither gets a window.
+            # here, and neither gets a window. Our scripts open none.
             waited=0
+            [ "$bits" != sh+ ] || waited=120
             while kill -0 "$!" 2>/dev/null && [ "$waited" -lt 120 ] \
                 && ! grep -q "the host's window opens" "$results/$name.log" 2>/dev/null; do
                 sleep 1
@@ -174,5 +201,4 @@ if [ -d /tmp/out ]; then
     cp -r /tmp/out/. "$job/out/"
 fi
 wineserver -k
-umount "$WINEPREFIX"
 echo "total $(($(date +%s) - started)) s" >>"$job/times"

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs the Windows checks that need the emulated machine that make-machine.sh made, all in one boot:
-# the 32-bit module's where this machine's kernel runs no 32-bit code, and those that show both
-# modules on a processor without AVX. CTest runs this once, as the setup of the checks' own tests,
+# the 32-bit module's and the installer's where this machine's kernel runs no 32-bit code, the
+# installer's in a 32-bit Windows, and those that show both modules on a processor without AVX. CTest runs this once, as the setup of the checks' own tests,
 # which then print each check's output and exit with its status (machine-result.sh).
 #   run-in-machine.sh <machine folder> <checks file>
 # The checks file has one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", separated by
-# tabs; BITS (32 or 64) picks Wine's loader, and with a + the check runs beside the next one.
-# Files named there by absolute paths are handed to the
-# machine, a folder named so receives what the program writes into it. The Wine prefix (64-bit,
-# for programs of either width) is made in the machine on the first run, on a disk image kept in
-# the user's cache folder for the next runs and other clones (in the machine folder where that
-# cannot be written). Times of each step and the machine's processor go to the output.
+# tabs; BITS (32 or 64) picks Wine's loader, and with a + the check runs beside the next one; sh
+# (sh+) runs a bash script of ours there (guest-checks.sh).
+# Files named there by absolute paths are handed to the machine, a folder named so receives what
+# the program writes into it. The Wine prefixes (a 64-bit one, for programs of either width, and a
+# 32-bit Windows) are made in the machine on the first run, on a disk image kept in the user's
+# cache folder for the next runs and other clones (in the machine folder where that cannot be
+# written). Times of each step and the machine's processor go to the output.
 #   DRAVLIN_MACHINE_SECONDS   how long the machine may run at most (default 3000)
 set -euo pipefail
 
@@ -50,10 +51,11 @@ mkdir -p "$job/in" "$job/out"
 cp "$here/guest-checks.sh" "$job/guest-checks.sh"
 echo ". /job/guest-checks.sh" >"$job/run"
 
-# The prefix, on a disk image of its own, is kept while Wine and the way it is made stay the same;
-# a new one is made in the machine. Runs that use it throw their writes away, so clones share it.
+# The prefixes, on a disk image of their own, are kept while Wine and the way they are made stay
+# the same; new ones are made in the machine. The checks' writes never reach the disk, so clones
+# share it.
 wine_versions=$(dpkg-query -W -f='${Package} ${Version} ' wine32:i386 wine64 2>/dev/null || echo unknown)
-prefix_key=$( (echo "$wine_versions"; sed -n '/^# prefix:/,/^# prefix end/p' "$here/guest-checks.sh") | sha256sum | cut -c1-16)
+prefix_key=$( (echo "$wine_versions"; sed -n '/^ *# prefix:/,/^ *# prefix end/p' "$here/guest-checks.sh") | sha256sum | cut -c1-16)
 prefix_folder="${XDG_CACHE_HOME:-$HOME/.cache}/quorlix-dravlin/emulated-machine"
 if ! mkdir -p "$prefix_folder" 2>/dev/null || [ ! -w "$prefix_folder" ]; then
     prefix_folder=$machine
@@ -64,7 +66,7 @@ if [ -f "$prefix_disk" ]; then
 else
     new_disk=$(mktemp "$prefix_disk.new.XXXXXX")
     trap 'rm -f "$new_disk"' EXIT
-    truncate -s 2G "$new_disk"
+    truncate -s 4G "$new_disk"
     mkfs.ext4 -q -F -m 0 "$new_disk" || fail "could not make a disk image for the Wine prefix"
     touch "$job/make-prefix"
     disk=("$new_disk" keep)
@@ -79,8 +81,8 @@ tab=$'\t'
 while IFS="$tab" read -r -a words; do
     [ ${#words[@]} -ge 4 ] || continue
     case "${words[2]}" in
-        32 | 64 | 32+ | 64+) ;;
-        *) fail "${words[0]}: the width of its program is ${words[2]}, not 32 or 64 (with + to run beside the next)" ;;
+        32 | 64 | sh | 32+ | 64+ | sh+) ;;
+        *) fail "${words[0]}: the width of its program is ${words[2]}, not 32 or 64 (with + to run beside the next) or sh" ;;
     esac
     line="${words[0]}$tab${words[1]}$tab${words[2]}"
     for word in "${words[@]:3}"; do
@@ -115,7 +117,9 @@ sed 's/^/emulated machine:   /' "$job/times" 2>/dev/null || true
 [ ! -f "$job/processor" ] || echo "emulated machine: $(cat "$job/processor")"
 if [ -f "$job/prefix-made" ]; then
     mv -f "$new_disk" "$prefix_disk"
-    echo "emulated machine: the Wine prefix is kept in $prefix_disk"
+    echo "emulated machine: the Wine prefixes are kept in $prefix_disk"
+    # Those of an earlier Wine or way of making them (some 2 GB each).
+    find "$prefix_folder" -maxdepth 1 -name 'wine-prefix-*.img' ! -name "wine-prefix-$prefix_key.img*" -delete 2>/dev/null || true
 fi
 for i in "${!output_folders[@]}"; do
     cp "$job/out/$((i + 1))/"* "${output_folders[$i]}/" 2>/dev/null || true
