@@ -5,8 +5,8 @@
 #       Files, the VST2 module in the 32-bit Program Files, the entry in the 64-bit registry;
 #   32  in a 32-bit Windows (a 32-bit prefix of its own): the VST2 module in Program Files, no
 #       VST3 anywhere, since it needs 64-bit Windows.
-# In both, the files equal the zip's, our 32-bit host's check passes on the VST2 module where it
-# went, and the entry's quiet uninstall command removes everything. Upgrades, files in use and
+# In both, the files equal the zip's and the entry's quiet uninstall command removes everything; in
+# 32-bit Windows our 32-bit host's check passes on the VST2 module where it went. Upgrades, files in use and
 # other folders are check-installer.sh's, on the same script.
 #   check-installer-in-windows.sh <64|32> <installer.exe> <Windows zip> <32-bit host.exe> <version>
 #                                 <installer-check-functions.sh>
@@ -40,6 +40,9 @@ vst2_module="$product 32bit.dll"
 if [ "$windows_bits" = 64 ]; then
     wine=$DRAVLIN_WINE64
     program_files_32="Program Files (x86)"
+    # The machine's other checks run beside this one on the same Wine server, which must keep
+    # running: the registry's files on disk are looked at by check-installer.sh, on the same script.
+    registry_on_disk=no
 else
     # A 32-bit Windows: its own prefix, and its own Wine server while the check runs.
     export WINEPREFIX=$DRAVLIN_WIN32_PREFIX
@@ -76,16 +79,19 @@ if [ "$windows_bits" = 64 ] && "$wine" reg query "$key" /reg:32 >/dev/null 2>&1;
     fail "the uninstall entry is in the 32-bit registry, where a 64-bit Windows keeps 32-bit programs'"
 fi
 
-# Our host's check of the VST2 module, where the installer put it.
-start=$SECONDS
-module="C:\\$program_files_32\\Steinberg\\VstPlugins\\$vst2_module"
-if "$DRAVLIN_WINE32" "$host32" vst2 "$module" >"$scratch/host.log" 2>&1; then
-    ok "the host's vst2 check passes on the installed module ($(seconds "$start") s)"
-else
-    fail "the host's vst2 check fails on the installed module $module:"
-    grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
+# Our host's check of the VST2 module, where the installer put it in 32-bit Windows. (In 64-bit
+# Windows, Package.Windows.Vst2.Host loads the same bytes in the same prefix.)
+if [ "$windows_bits" = 32 ]; then
+    start=$SECONDS
+    module="C:\\$program_files_32\\Steinberg\\VstPlugins\\$vst2_module"
+    if "$DRAVLIN_WINE32" "$host32" vst2 "$module" >"$scratch/host.log" 2>&1; then
+        ok "the host's vst2 check passes on the installed module ($(seconds "$start") s)"
+    else
+        fail "the host's vst2 check fails on the installed module $module:"
+        grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
+    fi
+    settle
 fi
-settle
 
 uninstall
 for folder in "$product_folder" "$vst3_folder" "$drive_c/$program_files_32/Steinberg"; do

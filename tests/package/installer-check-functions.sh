@@ -165,12 +165,14 @@ check_nothing_left() {
         ok "$what: the uninstall entry is gone"
     fi
     # The registry as Wine keeps it on disk: no other key or value names the product. The server
-    # writes it when it stops.
-    wineserver -k
-    wineserver --wait
-    found=$(grep -il "$product" "$WINEPREFIX"/*.reg || true)
-    [ -z "$found" ] && ok "$what: the registry names $product nowhere" \
-        || fail "$what: the registry still names $product in $(tr '\n' ' ' <<<"$found")"
-    wineserver -p
+    # writes it when it stops (not where other checks share the server: registry_on_disk=no).
+    if [ "${registry_on_disk:-yes}" = yes ]; then
+        wineserver -k
+        wineserver --wait
+        found=$(grep -il "$product" "$WINEPREFIX"/*.reg || true)
+        [ -z "$found" ] && ok "$what: the registry names $product nowhere" \
+            || fail "$what: the registry still names $product in $(tr '\n' ' ' <<<"$found")"
+        wineserver -p
+    fi
 }
 

@@ -12,11 +12,14 @@
 # 32-bit Windows) are made in the machine on the first run, on a disk image kept in the user's
 # cache folder for the next runs and other clones (in the machine folder where that cannot be
 # written). Times of each step and the machine's processor go to the output.
+#   run-in-machine.sh <machine folder> --prefixes
+# only makes the prefixes, where the cache holds none, and runs no check: the tests start it at
+# once, while the package that some checks need is made.
 #   DRAVLIN_MACHINE_SECONDS   how long the machine may run at most (default 3000)
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
-    echo "run-in-machine.sh: expected the machine folder and the checks file" >&2
+    echo "run-in-machine.sh: expected the machine folder and the checks file (or --prefixes)" >&2
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,7 +33,7 @@ fail() {
     echo "run-in-machine.sh: $*" >&2
     exit 1
 }
-[ -f "$checks" ] || fail "no checks file at $checks"
+[ "$checks" = --prefixes ] || [ -f "$checks" ] || fail "no checks file at $checks"
 PATH=$PATH:/usr/sbin:/sbin
 missing=()
 command -v mkfs.ext4 >/dev/null || missing+=(e2fsprogs)
@@ -44,13 +47,6 @@ for f in vmlinuz initrd.gz; do
     [ -f "$machine/$f" ] || fail "no $machine/$f: the build makes it (make-machine.sh)"
 done
 
-rm -rf "$job"
-mkdir -p "$job/in" "$job/out"
-# The script the machine runs, from the job folder: the machine mounts a /tmp of its own over the
-# host's, where a clone may lie.
-cp "$here/guest-checks.sh" "$job/guest-checks.sh"
-echo ". /job/guest-checks.sh" >"$job/run"
-
 # The prefixes, on a disk image of their own, are kept while Wine and the way they are made stay
 # the same; new ones are made in the machine. The checks' writes never reach the disk, so clones
 # share it.
@@ -61,6 +57,18 @@ if ! mkdir -p "$prefix_folder" 2>/dev/null || [ ! -w "$prefix_folder" ]; then
     prefix_folder=$machine
 fi
 prefix_disk="$prefix_folder/wine-prefix-$prefix_key.img"
+if [ "$checks" = --prefixes ] && [ -f "$prefix_disk" ]; then
+    echo "emulated machine: the Wine prefixes are kept in $prefix_disk already"
+    exit 0
+fi
+
+rm -rf "$job"
+mkdir -p "$job/in" "$job/out"
+# The script the machine runs, from the job folder: the machine mounts a /tmp of its own over the
+# host's, where a clone may lie.
+cp "$here/guest-checks.sh" "$job/guest-checks.sh"
+echo ". /job/guest-checks.sh" >"$job/run"
+
 if [ -f "$prefix_disk" ]; then
     disk=("$prefix_disk" discard)
 else
@@ -106,8 +114,9 @@ while IFS="$tab" read -r -a words; do
         line+="$tab$word"
     done
     echo "$line" >>"$job/checks"
-done <"$checks"
-[ -f "$job/checks" ] || fail "no checks in $checks"
+done < <([ "$checks" = --prefixes ] || cat "$checks")
+[ -f "$job/checks" ] || [ "$checks" = --prefixes ] || fail "no checks in $checks"
+touch "$job/checks"
 echo "emulated machine: $count files handed over in $((SECONDS - started)) s"
 
 booted=$SECONDS
