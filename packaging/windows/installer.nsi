@@ -47,7 +47,9 @@ Target ${TARGET}
     ; left unused, as they should be.
     !pragma warning disable 6012 ; label not used
 !endif
-SetCompressor /SOLID /FINAL lzma
+; Each file compressed on its own rather than all as one block: on 32-bit Windows the installer then
+; skips the VST3 bundle without unpacking it, for 0.3 % more bytes.
+SetCompressor /FINAL lzma
 RequestExecutionLevel admin
 ManifestSupportedOS all
 ManifestDPIAware true

@@ -82,15 +82,7 @@ fi
 # Our host's check of the VST2 module, where the installer put it in 32-bit Windows. (In 64-bit
 # Windows, Package.Windows.Vst2.Host loads the same bytes in the same prefix.)
 if [ "$windows_bits" = 32 ]; then
-    start=$SECONDS
-    module="C:\\$program_files_32\\Steinberg\\VstPlugins\\$vst2_module"
-    if "$DRAVLIN_WINE32" "$host32" vst2 "$module" >"$scratch/host.log" 2>&1; then
-        ok "the host's vst2 check passes on the installed module ($(seconds "$start") s)"
-    else
-        fail "the host's vst2 check fails on the installed module $module:"
-        grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
-    fi
-    settle
+    check_installed_module "$DRAVLIN_WINE32" "$host32" vst2 "C:\\$program_files_32\\Steinberg\\VstPlugins\\$vst2_module"
 fi
 
 uninstall

@@ -158,15 +158,8 @@ if "$wine64" reg query "$key" /reg:32 >/dev/null 2>&1; then
 fi
 
 # Our host's check of the VST3 module, where the installer put it.
-start=$SECONDS
-module='C:\Program Files\Common Files\VST3\Quorlix Dravlin.vst3\Contents\x86_64-win\Quorlix Dravlin.vst3'
-if "$wine64" "$host" vst3 "$module" >"$scratch/host.log" 2>&1; then
-    ok "the host's vst3 check passes on the installed module ($(seconds "$start") s)"
-else
-    fail "the host's vst3 check fails on the installed module $module:"
-    grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
-fi
-settle
+check_installed_module "$wine64" "$host" vst3 \
+    'C:\Program Files\Common Files\VST3\Quorlix Dravlin.vst3\Contents\x86_64-win\Quorlix Dravlin.vst3'
 
 echo "the user's notes" >"$product_folder/My notes.txt"
 uninstall

@@ -90,6 +90,19 @@ entry_value() {
         | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 
+# Runs our host's CHECK (vst2, vst3) with LOADER on the installed MODULE (a Windows path).
+#   check_installed_module <loader> <host.exe> <check> <module>
+check_installed_module() {
+    local started=$SECONDS
+    if "$1" "$2" "$3" "$4" >"$scratch/host.log" 2>&1; then
+        ok "the host's $3 check passes on the installed module ($(seconds "$started") s)"
+    else
+        fail "the host's $3 check fails on the installed module $4:"
+        grep -v '^ok:' "$scratch/host.log" | sed 's/^/    /'
+    fi
+    settle
+}
+
 # Compares the installed files with the unpacked zip's, each by name under its folder.
 check_same() {
     local from=$1 to=$2 what=$3 file missing=0

@@ -88,50 +88,45 @@ for prefix in "$WINEPREFIX" "$DRAVLIN_WIN32_PREFIX"; do
 done
 step "prefixes mounted"
 
+# An X server for the editor check, of its own, inside the machine.
+Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+waited=0
+while [ ! -S /tmp/.X11-unix/X99 ]; do
+    if [ "$waited" -ge 120 ]; then
+        cat /tmp/xvfb.log
+        echo "machine: the X server did not start within 120 s"
+        exit 1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+done
+step "X server"
+
 # One Wine server for every check, kept while the machine runs: each program then starts in
 # seconds rather than a minute.
 wineserver -p
-
-# An X server of its own and Wine's desktop, started before the first check that runs a Windows
-# program (our scripts, the first checks, need neither and run meanwhile).
-desktop_started=no
-start_desktop() {
-    desktop_started=yes
-    Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
-    waited=0
-    while [ ! -S /tmp/.X11-unix/X99 ]; do
-        if [ "$waited" -ge 120 ]; then
-            cat /tmp/xvfb.log
-            echo "machine: the X server did not start within 120 s"
-            exit 1
-        fi
-        sleep 1
-        waited=$((waited + 1))
-    done
-    step "X server"
-    # Wine starts its desktop process (explorer) for the first window a program makes and waits
-    # 10 s for it; under emulation on a busy machine it takes longer, and that program's windows
-    # then fail ("no driver could be loaded"). rundll32 makes a window and returns: started until
-    # a window was made without such an error, the desktop is up before any check needs it.
-    tries=0
-    while :; do
-        tries=$((tries + 1))
-        WINEDEBUG=err+all "$wine64" rundll32.exe </dev/null >/tmp/desktop.log 2>&1
-        if ! grep -q -e "no driver could be loaded" -e "failed to create desktop window" -e "explorer process failed" /tmp/desktop.log; then
-            break
-        fi
-        # What Wine said, for whoever wonders why the desktop took several starts.
-        sed "s/^/start $tries: /" /tmp/desktop.log >>"$job/desktop.log"
-        step "Wine desktop, start $tries failed:"
-        if [ "$tries" -ge 10 ]; then
-            cat /tmp/desktop.log
-            echo "machine: Wine's desktop did not start after $tries tries"
-            break
-        fi
-        sleep 5
-    done
-    step "Wine desktop ($tries start(s))"
-}
+# Wine starts its desktop process (explorer) for the first window a program makes and waits 10 s
+# for it; under emulation on a busy machine it takes longer, and that program's windows then
+# fail ("no driver could be loaded"). rundll32 makes a window and returns: started until a
+# window was made without such an error, the desktop is up before any check needs it.
+tries=0
+while :; do
+    tries=$((tries + 1))
+    WINEDEBUG=err+all "$wine64" rundll32.exe </dev/null >/tmp/desktop.log 2>&1
+    if ! grep -q -e "no driver could be loaded" -e "failed to create desktop window" -e "explorer process failed" /tmp/desktop.log; then
+        break
+    fi
+    # What Wine said, for whoever wonders why the desktop took several starts.
+    sed "s/^/start $tries: /" /tmp/desktop.log >>"$job/desktop.log"
+    step "Wine desktop, start $tries failed:"
+    if [ "$tries" -ge 10 ]; then
+        cat /tmp/desktop.log
+        echo "machine: Wine's desktop did not start after $tries tries"
+        break
+    fi
+    sleep 5
+done
+step "Wine desktop ($tries start(s))"
 
 windows_path() {
     echo "Z:$1" | sed 's|/|\\|g'
@@ -174,9 +169,6 @@ while IFS="$tab" read -r name seconds bits program rest; do
         64*) wine=$wine64 ;;
         sh*) wine=bash ;;
         *) wine=$wine32 ;;
-    esac
-    case "$desktop_started:$bits" in
-        no:[36]*) start_desktop ;;
     esac
     case "$bits" in
         *+)
