@@ -6,8 +6,8 @@
 #   32  in a 32-bit Windows (a 32-bit prefix of its own): the VST2 module in Program Files, no
 #       VST3 anywhere, since it needs 64-bit Windows.
 # In both, the files equal the zip's and the entry's quiet uninstall command removes everything; in
-# 32-bit Windows our 32-bit host's check passes on the VST2 module where it went. Upgrades, files in use and
-# other folders are check-installer.sh's, on the same script.
+# 32-bit Windows our 32-bit host's check passes on the VST2 module where it went. Upgrades, files in
+# use and other folders are check-installer.sh's, on the same script.
 #   check-installer-in-windows.sh <64|32> <installer.exe> <Windows zip> <32-bit host.exe> <version>
 #                                 <installer-check-functions.sh>
 # Run as a check of the machine's (a "sh" check), which sets WINEPREFIX (the 64-bit prefix, its
@@ -30,6 +30,7 @@ done
 source "$6"
 
 scratch=$(mktemp -d /tmp/installer-check-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
 unzip -q "$zip" -d "$scratch/zip"
 unpacked="$scratch/zip/QuorlixDravlin-$version-windows"
 [ -d "$unpacked" ] || { echo "check-installer-in-windows.sh: $zip holds no QuorlixDravlin-$version-windows" >&2; exit 1; }
@@ -40,8 +41,8 @@ vst2_module="$product 32bit.dll"
 if [ "$windows_bits" = 64 ]; then
     wine=$DRAVLIN_WINE64
     program_files_32="Program Files (x86)"
-    # The machine's other checks run beside this one on the same Wine server, which must keep
-    # running: the registry's files on disk are looked at by check-installer.sh, on the same script.
+    # The machine's Wine server for this prefix serves its other checks too, and keeps running: the
+    # registry's files on disk, which it writes when it stops, are check-installer.sh's to read.
     registry_on_disk=no
 else
     # A 32-bit Windows: its own prefix, and its own Wine server while the check runs.
@@ -49,7 +50,7 @@ else
     wine=$DRAVLIN_WINE32
     program_files_32="Program Files"
     wineserver -p
-    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+    trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 fi
 drive_c=$WINEPREFIX/drive_c
 product_folder="$drive_c/Program Files/$product"
