@@ -1,8 +1,8 @@
 ; The Windows installer: the 64-bit VST3 bundle into the 64-bit Common Files' VST3 folder, where
 ; every 64-bit host looks (on 64-bit Windows); the 32-bit VST2 module into a folder the user chooses
-; (the directory page, or /D= on the command line); the licence, the third-party notices and licence texts and the
-; uninstaller into the product folder; the entry in Windows' list of installed programs. Silent
-; with /S.
+; (the directory page, or /D= on the command line); the licence, the third-party notices and
+; licence texts and the uninstaller into the product folder; the entry in Windows' list of
+; installed programs. Silent with /S.
 ;
 ; Made by make-installer.sh, which defines:
 ;   VERSION         the product version, as in the file names

@@ -17,10 +17,10 @@
 #      uninstall while the host holds the module again: it ends with 3010, and its entry stays
 #      until the restart has removed the rest.
 # The quiet uninstall command returns only once the uninstall is done, with its status.
-# The installer is a 32-bit program. Where this machine runs no 32-bit code, DRAVLIN_INSTALLER_TARGET
-# =amd64-unicode has the check make the same installer as a 64-bit program from the zip's files, and
-# check that (the earlier version's too); the emulated machine then runs the one users get
-# (check-installer-in-windows.sh).
+# The installer is a 32-bit program. Where this machine runs no 32-bit code,
+# DRAVLIN_INSTALLER_TARGET=amd64-unicode has the check make the same installer as a 64-bit program
+# from the zip's files and check that (the earlier version's too); the emulated machine then runs
+# the one users get (check-installer-in-windows.sh).
 #   check-installer.sh <wine64 loader> <installer.exe> <unpacked Windows zip> <host.exe> <version>
 #                      <make-installer.sh>
 # Prints one line a check, "FAIL: ..." for each that fails.
@@ -96,15 +96,27 @@ else
 fi
 [ -f "$WINEPREFIX/system.reg" ] || { echo "check-installer.sh: Wine made no prefix in $WINEPREFIX" >&2; exit 1; }
 
+# Copies the unpacked zip's files to FOLDER, an installer's staged root. The zip holds no folder
+# entries: its folders carry the time they were unpacked at, which would miss the package cache
+# every run, so they take the files' time.
+#   copy_unpacked <folder>
+copy_unpacked() {
+    cp -a "$unpacked" "$1"
+    find "$1" -type d -exec touch -r "$unpacked/LICENSE.txt" {} +
+}
+# Makes an installer of the staged ROOT as make-installer.sh does (kept in the package cache), its
+# messages in the scratch folder's make.log.
+#   make_installer_of <root> <version> <output.exe>
+make_installer_of() {
+    DRAVLIN_PACKAGE_CACHE=${DRAVLIN_PACKAGE_CACHE-$cache_folder/packages} \
+        "$make_installer" "$@" >"$scratch/make.log" 2>&1
+}
+
 # The same installer as a 64-bit program, where this machine runs no 32-bit one.
 if [ -n "${DRAVLIN_INSTALLER_TARGET:-}" ]; then
     start=$SECONDS
-    # The zip holds no folder entries: its folders carry the time they were unpacked at, which
-    # would miss the package cache every run.
-    cp -a "$unpacked" "$scratch/current"
-    find "$scratch/current" -type d -exec touch -r "$unpacked/LICENSE.txt" {} +
-    if ! DRAVLIN_PACKAGE_CACHE=${DRAVLIN_PACKAGE_CACHE-$cache_folder/packages} \
-        "$make_installer" "$scratch/current" "$version" "$scratch/setup.exe" >"$scratch/make.log" 2>&1; then
+    copy_unpacked "$scratch/current"
+    if ! make_installer_of "$scratch/current" "$version" "$scratch/setup.exe"; then
         echo "check-installer.sh: the installer was not made as $DRAVLIN_INSTALLER_TARGET: $(cat "$scratch/make.log")" >&2
         exit 1
     fi
@@ -212,17 +224,16 @@ check_nothing_left "after the last uninstall"
 # all the same) and one file more in the bundle, at the zip's times, so that its installer comes
 # from the package cache after the first run.
 earlier_root="$scratch/earlier"
-cp -a "$unpacked" "$earlier_root"
+copy_unpacked "$earlier_root"
 module_path="Contents/x86_64-win/$product.vst3"
 earlier_bundle="$earlier_root/VST3/$product.vst3"
 printf '\0' >>"$earlier_bundle/$module_path"
 echo "a file only the earlier version has" >"$earlier_bundle/Contents/Resources/earlier-version.txt"
-# The zip holds no folder entries: its folders carry the time they were unpacked at.
-touch -r "$unpacked/LICENSE.txt" "$earlier_bundle/$module_path" "$earlier_bundle/Contents/Resources/earlier-version.txt"
-find "$earlier_root" -type d -exec touch -r "$unpacked/LICENSE.txt" {} +
+# What changed, back at the zip's time.
+touch -r "$unpacked/LICENSE.txt" "$earlier_bundle/$module_path" "$earlier_bundle/Contents/Resources" \
+    "$earlier_bundle/Contents/Resources/earlier-version.txt"
 earlier="$scratch/earlier-setup.exe"
-if ! DRAVLIN_PACKAGE_CACHE=${DRAVLIN_PACKAGE_CACHE-$cache_folder/packages} \
-    "$make_installer" "$earlier_root" 0.9.0 "$earlier" >"$scratch/make.log" 2>&1; then
+if ! make_installer_of "$earlier_root" 0.9.0 "$earlier"; then
     fail "the earlier version's installer was not made: $(cat "$scratch/make.log")"
 else
     expect_run "the silent install of the earlier version" "$earlier" /S

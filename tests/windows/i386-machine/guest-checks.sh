@@ -10,9 +10,9 @@
 #   under /job/in run from a copy in the machine's own memory (a module mapped from the writable
 #   share executes zeros), given to the program as Windows paths, as is any other absolute path
 #   (/tmp/out/N, the folders a program writes into; they are handed back in /job/out/N).
-#   BITS "sh" (or "sh+"): PROGRAM is a bash script of ours, given Unix paths, with the 64-bit prefix in
-#   WINEPREFIX, the 32-bit one in DRAVLIN_WIN32_PREFIX and the loaders in DRAVLIN_WINE32 and
-#   DRAVLIN_WINE64.
+#   BITS "sh" (or "sh+"): PROGRAM is a bash script of ours, given Unix paths, with the 64-bit
+#   prefix in WINEPREFIX, the 32-bit one in DRAVLIN_WIN32_PREFIX and the loaders in DRAVLIN_WINE32
+#   and DRAVLIN_WINE64.
 #   /job/make-prefix: there when the disk holds no prefixes yet; they are then made on it.
 # Times of each step go to /job/times, the processor to /job/processor.
 set -u

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows checks that need the emulated machine that make-machine.sh made, all in one boot:
 # the 32-bit module's and the installer's where this machine's kernel runs no 32-bit code, the
-# installer's in a 32-bit Windows, and those that show both modules on a processor without AVX. CTest runs this once, as the setup of the checks' own tests,
-# which then print each check's output and exit with its status (machine-result.sh).
+# installer's in a 32-bit Windows, and those that show both modules on a processor without AVX.
+# CTest runs this once, as the setup of the checks' own tests, which then print each check's output
+# and exit with its status (machine-result.sh).
 #   run-in-machine.sh <machine folder> <checks file>
 # The checks file has one check a line, "NAME SECONDS BITS PROGRAM ARGUMENTS...", separated by
 # tabs; BITS (32 or 64) picks Wine's loader, and with a + the check runs beside the next one; sh
