@@ -85,8 +85,12 @@ JackAudioDevice::~JackAudioDevice()
 {
     close();
 
-    // Also after the server went away: libjack frees the client only here.
-    if (client != nullptr)
+    // Not after the server went away: libjack's threads are then winding down on their own, and
+    // closing the client cancels them asynchronously, at any instruction. One cancelled inside
+    // strerror's message lookup leaves the C library's locale lock held, and the next window
+    // that lays out text hangs (seen). The client left open is a few kilobytes and descriptors,
+    // once per server lost.
+    if (client != nullptr && ! hasServerGone())
         jack.clientClose (client);
 }
 

@@ -181,6 +181,10 @@ case_server_gone() {
     local program_pid=$!
     pids+=("$program_pid")
     wait_for_port "$client:in_1" "$program_pid"
+    # The port is there from when the client opens, before the program has started it; the
+    # server connects ports of active clients only. Stopped once the program runs, the server
+    # goes away under it rather than under its start, which then fails as it should.
+    retry jack_connect system:capture_1 "$client:in_1" || fail "the program's client did not start"
 
     kill -TERM "$server_pid"
     wait "$server_pid" || true
