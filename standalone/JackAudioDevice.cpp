@@ -86,9 +86,9 @@ JackAudioDevice::~JackAudioDevice()
     close();
 
     // Not after the server went away: libjack's threads are then winding down on their own, and
-    // closing the client cancels them asynchronously, at any instruction. One cancelled inside
-    // strerror's message lookup leaves the C library's locale lock held, and the next window
-    // that lays out text hangs (seen). The client left open is a few kilobytes and descriptors,
+    // closing the client cancels them asynchronously, at any instruction. One cancelled while it
+    // holds a lock of the C library leaves it held: seen with the locale lock, which hung the
+    // next window that laid out text. The client left open is a few kilobytes and descriptors,
     // once per server lost.
     if (client != nullptr && ! hasServerGone())
         jack.clientClose (client);
