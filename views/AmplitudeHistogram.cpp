@@ -176,16 +176,15 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
 
     const auto [heldCurve, currentCurve] = curves();
 
-    CurveAreas::paint (
-        g,
-        inner,
-        kBoxColour,
-        heldCurve,
-        kPeakColour,
-        currentCurve,
-        kCurrentColour,
-        [] {},
-        ! plainDrawing);
+    areas.paint (g,
+                 inner,
+                 kBoxColour,
+                 heldCurve,
+                 kPeakColour,
+                 {},
+                 currentCurve,
+                 kCurrentColour,
+                 ! plainDrawing);
 
     // The scale changes only with the bounds.
     const std::array<int, 4> scaleKey{ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };

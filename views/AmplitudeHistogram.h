@@ -171,6 +171,7 @@ private:
 
     /** The level scale, painted once per bounds. */
     LayerCache scaleLayer;
+    CurveAreas areas;
 
     /** Where the points of a curve lie in the inner box; bin 0 is never drawn with its own value. */
     template <typename ValueOfBin>

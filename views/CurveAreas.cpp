@@ -75,32 +75,68 @@ bool CurveAreas::canPaintQuickly (juce::Graphics& g,
            && LayerCache::canComposite (g);
 }
 
+void CurveAreas::paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juce::Span<const Guide> guides)
+{
+    for (const auto& guide : guides)
+    {
+        const auto y = (float) guide.y + 0.5f;
+        g.setColour (guide.colour);
+        g.drawLine ((float) inner.getX(), y, (float) inner.getRight(), y);
+    }
+}
+
 void CurveAreas::paint (juce::Graphics& g,
                         juce::Rectangle<int> inner,
                         juce::Colour boxColour,
                         const Curve& held,
                         juce::Colour heldColour,
+                        juce::Span<const Guide> guides,
                         const Curve& current,
                         juce::Colour currentColour,
-                        const std::function<void()>& paintBetween,
                         bool quick)
+{
+    if (! quick || ! canPaintQuickly (g, inner, held, current))
+    {
+        const auto x1 = inner.getX();
+        const auto w1 = inner.getWidth();
+        const auto bottom = (float) inner.getBottom();
+        const auto lastPoint = kNumPoints - 1;
+
+        g.setColour (boxColour);
+        g.fillRect (inner);
+        g.setColour (heldColour);
+        g.fillPath (area (held, x1, w1, bottom, 0, lastPoint));
+        paintGuides (g, inner, guides);
+        g.setColour (currentColour);
+        g.fillPath (area (current, x1, w1, bottom, 0, lastPoint));
+        return;
+    }
+
+    if (rasteriser.paint (g,
+                          inner,
+                          boxColour,
+                          { held.data(), kNumPoints, heldColour },
+                          guides.data(),
+                          (int) guides.size(),
+                          { current.data(), kNumPoints, currentColour }))
+        return;
+
+    paintInStrips (g, inner, boxColour, held, heldColour, guides, current, currentColour);
+}
+
+void CurveAreas::paintInStrips (juce::Graphics& g,
+                                juce::Rectangle<int> inner,
+                                juce::Colour boxColour,
+                                const Curve& held,
+                                juce::Colour heldColour,
+                                juce::Span<const Guide> guides,
+                                const Curve& current,
+                                juce::Colour currentColour)
 {
     const auto x1 = inner.getX();
     const auto w1 = inner.getWidth();
     const auto bottom = inner.getBottom();
     const auto lastPoint = kNumPoints - 1;
-
-    if (! quick || ! canPaintQuickly (g, inner, held, current))
-    {
-        g.setColour (boxColour);
-        g.fillRect (inner);
-        g.setColour (heldColour);
-        g.fillPath (area (held, x1, w1, (float) bottom, 0, lastPoint));
-        paintBetween();
-        g.setColour (currentColour);
-        g.fillPath (area (current, x1, w1, (float) bottom, 0, lastPoint));
-        return;
-    }
 
     const auto pointsPerStrip = juce::jlimit (1, lastPoint, (kStripPixels * lastPoint) / w1);
 
@@ -141,7 +177,7 @@ void CurveAreas::paint (juce::Graphics& g,
             fillRows (g, left, right, heldRows.solidTop, currentRows.solidTop);
         });
 
-    paintBetween();
+    paintGuides (g, inner, guides);
 
     g.setColour (currentColour);
     forEachStrip (

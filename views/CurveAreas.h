@@ -1,9 +1,10 @@
 #pragma once
 
+#include "views/CurveRasteriser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
 
 /**
     The picture inside a view's box: the box filled black, then the area under the peak-hold
@@ -12,39 +13,44 @@
     box's bottom-left corner back to its bottom-right one.
 
     Painted plainly, that covers most of the box three times, and JUCE works out the antialiased
-    edge of each area over the box's whole height. Most of it is covered again later: below the
-    lowest point of a curve everything is that curve's colour. The quick way paints the box in
-    strips a few points wide. In each strip it paints black only where no area covers the pixels
-    completely, lets JUCE work out an area's edge only between the curve's highest and lowest
-    points there, and fills the rest of the area as plain rectangles. Every pixel comes out as
-    the plain way paints it: an area's edge inside a strip is worked out from the same points,
-    and a pixel that an area covers completely takes the area's opaque colour whatever lay under
-    it.
+    edge of each area over the box's whole height. The quick way has the rasteriser write each
+    pixel of the box once, straight into the software renderer's image. Where it cannot (another
+    renderer, a scale that puts pixels between the image's pixels, a clip that is not
+    rectangles), the quick way paints the box in strips a few points wide. In each strip it
+    paints black only where no area covers the pixels completely, lets JUCE work out an area's
+    edge only between the curve's highest and lowest points there, and fills the rest of the
+    area as plain rectangles: every pixel as the plain way paints it.
 
-    Threads: [message thread] everything.
+    Threads: [message thread] everything. The rasteriser's buffers are kept between paints.
 */
 class CurveAreas
 {
 public:
+    CurveAreas() = default;
+
     static constexpr int kNumPoints = 320;
 
     /** The height of each point of a curve, in the coordinates of the box. */
     using Curve = std::array<float, kNumPoints>;
 
+    /** A row drawn across the box between the two areas, as a one-unit-thick line. */
+    using Guide = CurveRasteriser::GuideRow;
+
     /**
-        Paints the box's inside (the box without its one-pixel outline) and both areas. With
-        quick false, or where the quick way does not apply (a box too small, a point that is not a
-        number, a renderer other than JUCE's software one), it paints everything plainly.
+        Paints the box's inside (the box without its one-pixel outline), the held area, the
+        guides over it and the current area on top. With quick false, or where the quick way does
+        not apply (a box too small, a point that is not a number, a renderer other than JUCE's
+        software one), it paints everything plainly.
     */
-    static void paint (juce::Graphics& g,
-                       juce::Rectangle<int> inner,
-                       juce::Colour boxColour,
-                       const Curve& held,
-                       juce::Colour heldColour,
-                       const Curve& current,
-                       juce::Colour currentColour,
-                       const std::function<void()>& paintBetween,
-                       bool quick);
+    void paint (juce::Graphics& g,
+                juce::Rectangle<int> inner,
+                juce::Colour boxColour,
+                const Curve& held,
+                juce::Colour heldColour,
+                juce::Span<const Guide> guides,
+                const Curve& current,
+                juce::Colour currentColour,
+                bool quick);
 
     /** The x of point i in a box from x1, w1 wide: spread evenly, truncated to whole pixels. */
     static int pointX (int x1, int w1, int i) noexcept { return x1 + (i * w1) / (kNumPoints - 1); }
@@ -53,8 +59,21 @@ public:
     static juce::Path area (const Curve& curve, int x1, int w1, float bottomY, int first, int last);
 
 private:
+    static void paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juce::Span<const Guide> guides);
+    static void paintInStrips (juce::Graphics& g,
+                               juce::Rectangle<int> inner,
+                               juce::Colour boxColour,
+                               const Curve& held,
+                               juce::Colour heldColour,
+                               juce::Span<const Guide> guides,
+                               const Curve& current,
+                               juce::Colour currentColour);
     static bool canPaintQuickly (juce::Graphics& g,
                                  juce::Rectangle<int> inner,
                                  const Curve& held,
                                  const Curve& current);
+
+    CurveRasteriser rasteriser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveAreas)
 };

@@ -290,27 +290,21 @@ void SpectrumView::draw (juce::Graphics& g)
     const auto [heldCurve, currentCurve] = curves();
 
     // Display values grow with the square root of the magnitude: these mark 5 dB and 12 dB down.
-    const auto drawGuide = [&] (juce::uint32 colour, float fraction)
-    {
-        const auto yGuide = (float) y1 + (float) (int) ((float) h1 * fraction) + 0.5f;
-        g.setColour (juce::Colour (colour));
-        g.drawLine ((float) x1, yGuide, (float) (x1 + w1), yGuide);
+    const auto guideRow = [&] (float fraction) { return y1 + (int) ((float) h1 * fraction); };
+    const std::array<CurveAreas::Guide, 2> guides{
+        CurveAreas::Guide{ guideRow (0.25f), juce::Colour (kThreeQuarterGuideColour) },
+        CurveAreas::Guide{ guideRow (0.5f), juce::Colour (kHalfGuideColour) }
     };
 
-    CurveAreas::paint (
-        g,
-        { x1, y1, w1, h1 },
-        juce::Colour (kBoxColour),
-        heldCurve,
-        juce::Colour (kPeakAreaColour),
-        currentCurve,
-        juce::Colour (kCurrentAreaColour),
-        [&]
-        {
-            drawGuide (kThreeQuarterGuideColour, 0.25f);
-            drawGuide (kHalfGuideColour, 0.5f);
-        },
-        ! plainDrawing);
+    areas.paint (g,
+                 { x1, y1, w1, h1 },
+                 juce::Colour (kBoxColour),
+                 heldCurve,
+                 juce::Colour (kPeakAreaColour),
+                 guides,
+                 currentCurve,
+                 juce::Colour (kCurrentAreaColour),
+                 ! plainDrawing);
 
     // The scale changes only with the bounds and the range.
     const std::array<float, 6> scaleKey{ (float) bounds.getX(),

@@ -162,6 +162,7 @@ private:
 
     /** The frequency scale, painted once per bounds and range. */
     LayerCache scaleLayer;
+    CurveAreas areas;
 
     std::array<BinSpan, kNumBins> binSpans{};
 

@@ -371,11 +371,15 @@ class EditorDrawing : public ::testing::TestWithParam<DrawingCase>
 {
 };
 
-// The quick drawing (layers from caches, areas in strips, no background under the boxes) against
-// everything painted afresh, in the same state. The areas, bars and boxes must match to the bit.
-// Labels and ticks composited from a cache match wherever the strokes of one layer do not cross:
-// where a tick runs through the antialiased edge of a neighbouring label, the cache has blended
-// the two once and the plain drawing twice, and the rounding may differ by a step or two.
+// The quick drawing (layers from caches, the large view's box written by the rasteriser, no
+// background under the boxes) against everything painted afresh, in the same state. Outside the
+// large view's box everything but the text layers must match to the bit. Inside it, the
+// rasteriser takes each edge pixel's exact share under a curve where JUCE approximates it: a
+// channel may differ by up to 8 steps there (which pixels those are is checked where the
+// rasteriser is). Labels and ticks composited from a cache match wherever the strokes of one
+// layer do not cross: where a tick runs through the antialiased edge of a neighbouring label,
+// the cache has blended the two once and the plain drawing twice, and the rounding may differ by
+// a step or two, on top of the edge's steps where a layer lies over the box.
 TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
 {
     const auto param = GetParam();
@@ -412,10 +416,17 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
     for (const auto* meter : { &panel.mainMeter, &panel.harshMeter, &panel.subMeter })
         layers.add (meter->getBounds().expanded (2, 8));
 
+    const auto boxInside = (param.mode == Dravlin::amplitude ? panel.amplitudeHistogram.getBounds()
+                                                             : panel.spectrumView.getBounds())
+                               .reduced (1);
+
     const juce::Image::BitmapData q (quick, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData p (plain, juce::Image::BitmapData::readOnly);
-    int differentOutsideLayers = 0;
+    int differentOutsideBox = 0;
+    int differentInBox = 0;
+    int largestStepInBox = 0;
     int largestStepInLayers = 0;
+    int largestStepInLayersOverBox = 0;
 
     for (int y = 0; y < q.height; ++y)
     {
@@ -428,15 +439,22 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
                     step,
                     std::abs ((int) q.getPixelPointer (x, y)[c] - (int) p.getPixelPointer (x, y)[c]));
 
-            if (layers.containsPoint ({ x, y }))
-                largestStepInLayers = std::max (largestStepInLayers, step);
-            else
-                differentOutsideLayers += step > 0 ? 1 : 0;
+            auto& largest = ! layers.containsPoint ({ x, y }) ? largestStepInBox
+                            : boxInside.contains (x, y)       ? largestStepInLayersOverBox
+                                                              : largestStepInLayers;
+            largest = std::max (largest, step);
+
+            if (! boxInside.contains (x, y) && ! layers.containsPoint ({ x, y }))
+                differentOutsideBox += step > 0 ? 1 : 0;
+            else if (boxInside.contains (x, y))
+                differentInBox += step > 0 ? 1 : 0;
         }
     }
 
-    EXPECT_EQ (differentOutsideLayers, 0);
+    EXPECT_EQ (differentOutsideBox, 0);
+    EXPECT_LE (largestStepInBox, 8) << differentInBox << " pixels of the box differ";
     EXPECT_LE (largestStepInLayers, 2);
+    EXPECT_LE (largestStepInLayersOverBox, 8 + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (SizesAndModes,
