@@ -1,25 +1,10 @@
 #include "views/CurveRasteriser.h"
 
+#include "views/PixelTarget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define DRAVLIN_RASTERISER_SSE2 1
-#include <emmintrin.h>
-#else
-#define DRAVLIN_RASTERISER_SSE2 0
-#endif
-
-namespace juce
-{
-// Defined by our patch to JUCE's software renderer: its image, clip (in the image's pixels) and
-// transform, or false where the context is another renderer or the clip is not rectangles.
-bool getSoftwareRendererPixelTarget (const LowLevelGraphicsContext& context,
-                                     Image& target,
-                                     RectangleList<int>& clip,
-                                     AffineTransform& transform);
-} // namespace juce
 
 namespace
 {
@@ -33,21 +18,9 @@ constexpr int kGroupColumns = 16;
 constexpr float kSteepColumns = 1.0f / 8.0f;
 constexpr float kFlatColumns = 16.0f;
 
-/** The whole-number scale of a transform that maps whole pixels onto whole pixels, or 0. */
-int wholePixelScale (const juce::AffineTransform& t) noexcept
-{
-    const auto isWhole = [] (float v) { return juce::exactlyEqual (v, std::round (v)); };
-
-    if (! juce::exactlyEqual (t.mat01, 0.0f) || ! juce::exactlyEqual (t.mat10, 0.0f)
-        || ! juce::exactlyEqual (t.mat00, t.mat11) || t.mat00 < 1.0f || t.mat00 > 64.0f || ! isWhole (t.mat00)
-        || ! isWhole (t.mat02) || ! isWhole (t.mat12))
-        return 0;
-
-    return (int) t.mat00;
-}
 } // namespace
 
-#if DRAVLIN_RASTERISER_SSE2
+#if DRAVLIN_PIXELS_SSE2
 namespace
 {
 /** One colour of a row: as a pixel value, and split into its blue-red and green-alpha bytes in
@@ -94,7 +67,7 @@ inline __m128i load (const int* p) noexcept { return _mm_loadu_si128 (reinterpre
 CurveRasteriser::CurveRasteriser() = default;
 CurveRasteriser::~CurveRasteriser() = default;
 
-bool CurveRasteriser::isAvailable() noexcept { return DRAVLIN_RASTERISER_SSE2 != 0; }
+bool CurveRasteriser::isAvailable() noexcept { return DRAVLIN_PIXELS_SSE2 != 0; }
 
 void CurveRasteriser::Edges::measure (const Area& area, int scale, int boxWidth, int boxHeight, float boxTop)
 {
@@ -249,41 +222,32 @@ bool CurveRasteriser::paint (juce::Graphics& g,
     if (! isAvailable() || box.isEmpty() || held.numPoints < 2 || current.numPoints < 2)
         return false;
 
-    juce::Image target;
-    juce::RectangleList<int> clip;
-    juce::AffineTransform transform;
+    auto target = PixelTarget::of (g);
 
-    if (! juce::getSoftwareRendererPixelTarget (g.getInternalContext(), target, clip, transform))
+    if (! target)
         return false;
 
-    const auto scale = wholePixelScale (transform);
+    const auto scale = target->wholePixelScale();
 
-    if (scale == 0 || ! target.isValid()
-        || (target.getFormat() != juce::Image::ARGB && target.getFormat() != juce::Image::RGB))
+    if (scale == 0)
         return false;
 
-    const auto deviceBox = box.transformedBy (transform);
-    const auto writable = deviceBox.getIntersection (target.getBounds());
-
-    if (writable.isEmpty())
-        return true;
-
-    clip.clipTo (writable);
+    const auto deviceBox = box.transformedBy (target->transform);
+    auto& clip = target->clip;
+    clip.clipTo (deviceBox.getIntersection (target->image.getBounds()));
 
     if (clip.isEmpty())
         return true;
 
     const auto bounds = clip.getBounds();
-    const juce::Image::BitmapData pixels (target,
+    const juce::Image::BitmapData pixels (target->image,
                                           bounds.getX(),
                                           bounds.getY(),
                                           bounds.getWidth(),
                                           bounds.getHeight(),
                                           juce::Image::BitmapData::readWrite);
 
-    // An RGB image keeps each pixel in four bytes where the platform's own images do, blue
-    // first as in ARGB: what a whole ARGB pixel writes there is the same colour.
-    if (pixels.pixelStride != 4)
+    if (! PixelTarget::hasWholePixels (pixels))
         return false;
 
     const auto columns = (size_t) deviceBox.getWidth();
@@ -291,21 +255,29 @@ bool CurveRasteriser::paint (juce::Graphics& g,
     heldEdges.measure (held, scale, deviceBox.getWidth(), deviceBox.getHeight(), (float) box.getY());
     currentEdges.measure (current, scale, deviceBox.getWidth(), deviceBox.getHeight(), (float) box.getY());
 
-    groups.resize ((columns + kGroupColumns - 1) / kGroupColumns);
-
-    for (size_t i = 0; i < groups.size(); ++i)
+    // What each four columns hold, and each sixteen: rows of them are written as runs where
+    // they can, and only the rest pixel by pixel.
+    const auto summarise = [&] (std::vector<Group>& summaries, size_t width)
     {
-        auto& group = groups[i];
-        group = { deviceBox.getHeight(), 0, deviceBox.getHeight(), 0 };
+        summaries.resize ((columns + width - 1) / width);
 
-        for (auto c = i * kGroupColumns; c < std::min (columns, (i + 1) * kGroupColumns); ++c)
+        for (size_t i = 0; i < summaries.size(); ++i)
         {
-            group.firstBand = std::min ({ group.firstBand, heldEdges.band[c], currentEdges.band[c] });
-            group.lastHeldSolid = std::max (group.lastHeldSolid, heldEdges.solid[c]);
-            group.firstCurrentBand = std::min (group.firstCurrentBand, currentEdges.band[c]);
-            group.lastCurrentSolid = std::max (group.lastCurrentSolid, currentEdges.solid[c]);
+            auto& group = summaries[i];
+            group = { deviceBox.getHeight(), 0, deviceBox.getHeight(), 0 };
+
+            for (auto c = i * width; c < std::min (columns, (i + 1) * width); ++c)
+            {
+                group.firstBand = std::min ({ group.firstBand, heldEdges.band[c], currentEdges.band[c] });
+                group.lastHeldSolid = std::max (group.lastHeldSolid, heldEdges.solid[c]);
+                group.firstCurrentBand = std::min (group.firstCurrentBand, currentEdges.band[c]);
+                group.lastCurrentSolid = std::max (group.lastCurrentSolid, currentEdges.solid[c]);
+            }
         }
-    }
+    };
+
+    summarise (quads, 4);
+    summarise (groups, kGroupColumns);
 
     boxPixel = boxColour.getPixelARGB();
     heldPixel = held.colour.getPixelARGB();
@@ -331,7 +303,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                                  int scale,
                                  int boxTop)
 {
-#if DRAVLIN_RASTERISER_SSE2
+#if DRAVLIN_PIXELS_SSE2
     const auto left = area.getX();
     const auto right = area.getRight();
     const LaneColour current (currentPixel);
@@ -432,21 +404,27 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                           alphas (currentEdges, c, currentNotFull, currentEdge));
         };
 
+        // The one colour all of a group's pixels in this row take, if they take one.
+        const auto uniformColour = [&] (const Group& group) -> const LaneColour*
+        {
+            if (row >= group.lastCurrentSolid)
+                return &current;
+
+            if (row < group.firstBand)
+                return &box;
+
+            if (row >= group.lastHeldSolid && row < group.firstCurrentBand)
+                return &held;
+
+            return nullptr;
+        };
+
         for (int start = left; start < right;)
         {
             const auto groupIndex = start / kGroupColumns;
             const auto groupStart = groupIndex * kGroupColumns;
             const auto end = std::min (right, groupStart + kGroupColumns);
-            const auto& group = groups[(size_t) groupIndex];
-
-            const LaneColour* uniform = nullptr;
-
-            if (row >= group.lastCurrentSolid)
-                uniform = &current;
-            else if (row < group.firstBand)
-                uniform = &box;
-            else if (row >= group.lastHeldSolid && row < group.firstCurrentBand)
-                uniform = &held;
+            const auto* uniform = uniformColour (groups[(size_t) groupIndex]);
 
             if (uniform != nullptr)
             {
@@ -466,7 +444,8 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             {
                 for (auto c = start - start % 4; c < end; c += 4)
                 {
-                    const auto four = fourPixels (c);
+                    const auto* quadColour = uniformColour (quads[(size_t) c / 4]);
+                    const auto four = quadColour != nullptr ? quadColour->pixels : fourPixels (c);
 
                     if (c >= start && c + 4 <= end)
                     {

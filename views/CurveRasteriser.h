@@ -106,7 +106,7 @@ private:
         void cutIntoSteps (int xa, int xb, float ya, float yb, int boxHeight);
     };
 
-    /** What a group of sixteen columns holds, to write rows of it as runs where it can. */
+    /** What a group of columns holds, to write rows of it as runs where it can. */
     struct Group
     {
         int firstBand;     // the highest row where either area begins
@@ -124,7 +124,7 @@ private:
                     int boxTop);
 
     Edges heldEdges, currentEdges;
-    std::vector<Group> groups;
+    std::vector<Group> quads, groups; // of four columns, of sixteen
     juce::PixelARGB boxPixel, heldPixel, currentPixel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveRasteriser)

@@ -1,5 +1,7 @@
 #include "views/LayerCache.h"
 
+#include "views/PixelTarget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -131,6 +133,10 @@ void LayerCache::paintInto (const juce::Font& font,
 
 void LayerCache::composite (juce::Graphics& g) const
 {
+    // JUCE blends an image through an EdgeTable made afresh for each piece.
+    if (blendIntoTarget (g))
+        return;
+
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
 
@@ -146,4 +152,100 @@ void LayerCache::composite (juce::Graphics& g) const
                      r.getWidth() * imageScale,
                      r.getHeight() * imageScale);
     }
+}
+
+bool LayerCache::blendIntoTarget (juce::Graphics& g) const
+{
+#if DRAVLIN_PIXELS_SSE2
+    auto target = PixelTarget::of (g);
+
+    if (! target || target->wholePixelScale() != imageScale)
+        return false;
+
+    const auto scale = imageScale;
+    const auto deviceArea = imageArea.transformedBy (target->transform);
+    auto& clip = target->clip;
+    clip.clipTo (deviceArea.getIntersection (target->image.getBounds()));
+
+    if (clip.isEmpty())
+        return true;
+
+    const auto bounds = clip.getBounds();
+    const juce::Image::BitmapData pixels (target->image,
+                                          bounds.getX(),
+                                          bounds.getY(),
+                                          bounds.getWidth(),
+                                          bounds.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+
+    if (! PixelTarget::hasWholePixels (pixels))
+        return false;
+
+    const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
+    const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+    const auto most = _mm_set1_epi16 (255);
+
+    // Four pixels of the layer over four of the picture: each channel becomes the layer's plus
+    // the picture's times (256 - the layer's alpha) / 256, at most 255, as JUCE blends them.
+    const auto blendFour = [&] (const juce::uint8* from, juce::uint8* to)
+    {
+        const auto source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from));
+
+        // Most of a layer is transparent: nothing to blend there.
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (source, _mm_setzero_si128())) == 0xffff)
+            return;
+
+        const auto destination = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (to));
+        const auto rest = _mm_sub_epi32 (_mm_set1_epi32 (256), _mm_srli_epi32 (source, 24));
+        const auto rest16 = _mm_or_si128 (rest, _mm_slli_epi32 (rest, 16));
+        const auto blueRed = _mm_add_epi16 (
+            _mm_and_si128 (source, lowBytes),
+            _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (destination, lowBytes), rest16), 8));
+        const auto greenAlpha =
+            _mm_add_epi16 (_mm_srli_epi16 (source, 8),
+                           _mm_srli_epi16 (_mm_mullo_epi16 (_mm_srli_epi16 (destination, 8), rest16), 8));
+        const auto blended = _mm_or_si128 (_mm_min_epi16 (blueRed, most),
+                                           _mm_slli_epi16 (_mm_min_epi16 (greenAlpha, most), 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), blended);
+    };
+
+    for (const auto& piece : content)
+    {
+        // The piece in the picture's pixels, and where it starts in the layer's.
+        const auto devicePiece = (piece + imageArea.getPosition()).transformedBy (target->transform);
+        const auto layerOrigin = piece.getPosition() * scale;
+
+        for (const auto& r : clip)
+        {
+            const auto area = r.getIntersection (devicePiece);
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                const auto* from = layer.getPixelPointer (layerOrigin.x + area.getX() - devicePiece.getX(),
+                                                          layerOrigin.y + y - devicePiece.getY());
+                auto* to = pixels.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
+                auto x = 0;
+
+                for (; x + 4 <= area.getWidth(); x += 4)
+                    blendFour (from + 4 * x, to + 4 * x);
+
+                if (x < area.getWidth())
+                {
+                    // The last pixels, through a copy of four.
+                    alignas (16) juce::uint8 fromFour[16] = {}, toFour[16] = {};
+                    const auto n = (size_t) (area.getWidth() - x) * 4;
+                    std::memcpy (fromFour, from + 4 * x, n);
+                    std::memcpy (toFour, to + 4 * x, n);
+                    blendFour (fromFour, toFour);
+                    std::memcpy (to + 4 * x, toFour, n);
+                }
+            }
+        }
+    }
+
+    return true;
+#else
+    juce::ignoreUnused (g);
+    return false;
+#endif
 }

@@ -86,11 +86,14 @@ private:
                     size_t keySize,
                     const std::function<void (juce::Graphics&)>& paintLayer);
     void composite (juce::Graphics& g) const;
+    /** Blends the image's pieces straight into the software renderer's image, as JUCE blends
+        an image; false where g gives no such access. */
+    bool blendIntoTarget (juce::Graphics& g) const;
 
     juce::Image image;
     juce::Rectangle<int> imageArea;
     int imageScale = 0;
-    juce::Font imageFont { juce::FontOptions{} };
+    juce::Font imageFont{ juce::FontOptions{} };
     juce::MemoryBlock imageKey;
     /** The pieces of the image that are not transparent, in the image's logical pixels: all
         that compositing touches. */

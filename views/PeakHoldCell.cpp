@@ -7,7 +7,7 @@ void PeakHoldCell::push (float newValue, int holdUpdates) noexcept
     // Only start values of the two searches.
     auto largest = -1.0e20f;
     auto smallest = 1.0e20f;
-    std::size_t chosen = kSlots;  // none
+    std::size_t chosen = kSlots; // none
 
     for (std::size_t k = 0; k < kSlots; ++k)
     {
@@ -20,7 +20,7 @@ void PeakHoldCell::push (float newValue, int holdUpdates) noexcept
             value[k] = 0.0f;
         }
 
-        if (value[k] < smallest)  // ties keep the lower slot
+        if (value[k] < smallest) // ties keep the lower slot
         {
             smallest = value[k];
             chosen = k;

@@ -16,9 +16,9 @@ struct PeakHoldCell
 {
     static constexpr std::size_t kSlots = 4;
 
-    std::array<float, kSlots> value {};
-    std::array<int, kSlots> countdown {};
-    float peak = 0.0f;  // what the peak-hold curve draws
+    std::array<float, kSlots> value{};
+    std::array<int, kSlots> countdown{};
+    float peak = 0.0f; // what the peak-hold curve draws
 
     /** Takes one update's value: expires old slots, keeps the new value if it beats the smallest. */
     void push (float newValue, int holdUpdates) noexcept;
