@@ -138,8 +138,8 @@ void VuMeter::draw (juce::Graphics& g) const
     if (! drawsAnything())
         return;
 
-    g.setColour (kBackground);
-    g.fillRect (getBounds());
+    // Each channel's bar: the part between its two readings, then the rest down to the bottom.
+    std::array<std::pair<juce::Rectangle<float>, juce::Colour>, 4> bars;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -150,11 +150,33 @@ void VuMeter::draw (juce::Graphics& g) const
         const auto top = peakIsHigher ? yFall : yRms;
         const auto lowerEdge = peakIsHigher ? yRms : yFall;
 
-        g.setColour (peakIsHigher ? kPeakAboveRms : kRmsAbovePeak);
-        fillIfNotEmpty (g, { geo.barX (c), top, geo.barW (c), juce::jmax (lowerEdge - top, 0.0f) });
+        bars[2 * i] = { { geo.barX (c), top, geo.barW (c), juce::jmax (lowerEdge - top, 0.0f) },
+                        peakIsHigher ? kPeakAboveRms : kRmsAbovePeak };
+        bars[2 * i + 1] = { { geo.barX (c), lowerEdge, geo.barW (c), geo.bottom - lowerEdge }, kBar };
+    }
 
-        g.setColour (kBar);
-        fillIfNotEmpty (g, { geo.barX (c), lowerEdge, geo.barW (c), geo.bottom - lowerEdge });
+    {
+        // Rows a bar covers completely would only have the background painted over; where a
+        // bar's edge lies inside a row, the background shows through it. Only where the quick
+        // drawing runs: other renderers may clip at a cost of their own.
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        if (! plainDrawing && LayerCache::canComposite (g))
+            for (const auto& bar : bars)
+                g.excludeClipRegion (
+                    juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (bar.first.getX()),
+                                                              (int) std::ceil (bar.first.getY()),
+                                                              (int) std::floor (bar.first.getRight()),
+                                                              (int) std::floor (bar.first.getBottom())));
+
+        g.setColour (kBackground);
+        g.fillRect (getBounds());
+    }
+
+    for (const auto& bar : bars)
+    {
+        g.setColour (bar.second);
+        fillIfNotEmpty (g, bar.first);
     }
 
     g.setColour (kMarker);

@@ -172,7 +172,7 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
     const auto inner = innerArea();
 
     g.setColour (kBoxColour);
-    g.drawRect (bounds.toFloat(), 1.0f);
+    g.drawRect (bounds, 1);
 
     const auto [heldCurve, currentCurve] = curves();
 

@@ -285,7 +285,7 @@ void SpectrumView::draw (juce::Graphics& g)
     const auto h1 = bounds.getHeight() - 2;
 
     g.setColour (juce::Colour (kBoxColour));
-    g.drawRect (bounds.toFloat(), 1.0f);
+    g.drawRect (bounds, 1);
 
     const auto [heldCurve, currentCurve] = curves();
 
