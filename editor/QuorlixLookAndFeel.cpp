@@ -1,6 +1,21 @@
 #include "editor/QuorlixLookAndFeel.h"
 
 #include "views/FontFallback.h"
+#include "views/LayerCache.h"
+
+#include <array>
+
+namespace
+{
+/** A button's caption, painted once and composited until it changes; kept with the button, in
+    its properties, so that it goes when the button goes. */
+struct CaptionLayer final : public juce::ReferenceCountedObject
+{
+    LayerCache layer;
+};
+
+const juce::Identifier kCaptionLayer ("quorlixCaptionLayer");
+} // namespace
 
 QuorlixLookAndFeel::QuorlixLookAndFeel()
 {
@@ -64,7 +79,7 @@ void QuorlixLookAndFeel::drawButtonText (juce::Graphics& g,
 {
     const auto font = getTextButtonFont (button, button.getHeight());
     g.setFont (font);
-    g.setColour (juce::Colour (button.isEnabled() ? kEnabledTextColour : kDisabledTextColour));
+    const juce::Colour colour (button.isEnabled() ? kEnabledTextColour : kDisabledTextColour);
 
     const auto box = captionBounds (button.getWidth(),
                                     button.getHeight(),
@@ -76,5 +91,31 @@ void QuorlixLookAndFeel::drawButtonText (juce::Graphics& g,
     if (box.getWidth() <= 0)
         return;
 
-    g.drawFittedText (button.getButtonText(), box, juce::Justification::centred, 2, 0.0f);
+    auto& properties = button.getProperties();
+    auto* caption = dynamic_cast<CaptionLayer*> (properties[kCaptionLayer].getObject());
+
+    if (caption == nullptr)
+    {
+        caption = new CaptionLayer();
+        properties.set (kCaptionLayer, caption);
+    }
+
+    const auto text = button.getButtonText();
+    const auto textHash = (juce::uint64) text.hashCode64();
+    const std::array<juce::uint32, 7> key{
+        (juce::uint32) box.getX(),      (juce::uint32) box.getY(), (juce::uint32) box.getWidth(),
+        (juce::uint32) box.getHeight(), colour.getARGB(),          (juce::uint32) textHash,
+        (juce::uint32) (textHash >> 32)
+    };
+
+    caption->layer.draw (
+        g,
+        button.getLocalBounds(), // the caption may reach beyond its box
+        key,
+        [&] (juce::Graphics& target)
+        {
+            target.setColour (colour);
+            target.drawFittedText (text, box, juce::Justification::centred, 2, 0.0f);
+        },
+        (bool) properties[LayerCache::paintDirectlyProperty]);
 }

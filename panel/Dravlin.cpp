@@ -614,6 +614,9 @@ void Dravlin::setPlainDrawing (bool shouldDrawPlainly)
 
     spectrumView.plainDrawing = shouldDrawPlainly;
     amplitudeHistogram.plainDrawing = shouldDrawPlainly;
+
+    for (auto& button : modeButtons)
+        button.getProperties().set (LayerCache::paintDirectlyProperty, shouldDrawPlainly);
 }
 
 void Dravlin::paintParts (juce::Graphics& g)

@@ -15,6 +15,8 @@ constexpr int kBandRows = 8;
 constexpr int kLeastGapPixels = 32;
 } // namespace
 
+const juce::Identifier LayerCache::paintDirectlyProperty ("quorlixPaintLayersDirectly");
+
 LayerCache::LayerCache() = default;
 
 LayerCache::~LayerCache() = default;

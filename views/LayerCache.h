@@ -67,6 +67,10 @@ public:
     */
     static juce::Rectangle<int> bottomScaleArea (juce::Rectangle<int> viewBounds, float tickTopAboveBottom);
 
+    /** A component property (true or false) that asks whoever paints the component's layers,
+        a look and feel say, to paint them directly. */
+    static const juce::Identifier paintDirectlyProperty;
+
     /** Whether g is a context this cache composites onto. */
     static bool canComposite (juce::Graphics& g);
 

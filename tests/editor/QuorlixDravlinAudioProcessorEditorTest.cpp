@@ -424,7 +424,7 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
     const juce::Image::BitmapData p (plain, juce::Image::BitmapData::readOnly);
     int differentOutsideBox = 0;
     int differentInBox = 0;
-    int largestStepInBox = 0;
+    int largestStepOutsideLayers = 0;
     int largestStepInLayers = 0;
     int largestStepInLayersOverBox = 0;
 
@@ -439,7 +439,7 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
                     step,
                     std::abs ((int) q.getPixelPointer (x, y)[c] - (int) p.getPixelPointer (x, y)[c]));
 
-            auto& largest = ! layers.containsPoint ({ x, y }) ? largestStepInBox
+            auto& largest = ! layers.containsPoint ({ x, y }) ? largestStepOutsideLayers
                             : boxInside.contains (x, y)       ? largestStepInLayersOverBox
                                                               : largestStepInLayers;
             largest = std::max (largest, step);
@@ -452,7 +452,7 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
     }
 
     EXPECT_EQ (differentOutsideBox, 0);
-    EXPECT_LE (largestStepInBox, 8) << differentInBox << " pixels of the box differ";
+    EXPECT_LE (largestStepOutsideLayers, 8) << differentInBox << " pixels of the box differ";
     EXPECT_LE (largestStepInLayers, 2);
     EXPECT_LE (largestStepInLayersOverBox, 8 + 2);
 }
