@@ -177,13 +177,7 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
     const auto [heldCurve, currentCurve] = curves();
 
     areas.paint (g,
-                 inner,
-                 kBoxColour,
-                 heldCurve,
-                 kPeakColour,
-                 {},
-                 currentCurve,
-                 kCurrentColour,
+                 { inner, kBoxColour, heldCurve, kPeakColour, {}, currentCurve, kCurrentColour },
                  ! plainDrawing);
 
     // The scale changes only with the bounds.

@@ -85,16 +85,10 @@ void CurveAreas::paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juc
     }
 }
 
-void CurveAreas::paint (juce::Graphics& g,
-                        juce::Rectangle<int> inner,
-                        juce::Colour boxColour,
-                        const Curve& held,
-                        juce::Colour heldColour,
-                        juce::Span<const Guide> guides,
-                        const Curve& current,
-                        juce::Colour currentColour,
-                        bool quick)
+void CurveAreas::paint (juce::Graphics& g, const Picture& picture, bool quick)
 {
+    const auto& [inner, boxColour, held, heldColour, guides, current, currentColour] = picture;
+
     if (! quick || ! canPaintQuickly (g, inner, held, current))
     {
         const auto x1 = inner.getX();
@@ -121,18 +115,12 @@ void CurveAreas::paint (juce::Graphics& g,
                           { current.data(), kNumPoints, currentColour }))
         return;
 
-    paintInStrips (g, inner, boxColour, held, heldColour, guides, current, currentColour);
+    paintInStrips (g, picture);
 }
 
-void CurveAreas::paintInStrips (juce::Graphics& g,
-                                juce::Rectangle<int> inner,
-                                juce::Colour boxColour,
-                                const Curve& held,
-                                juce::Colour heldColour,
-                                juce::Span<const Guide> guides,
-                                const Curve& current,
-                                juce::Colour currentColour)
+void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
 {
+    const auto& [inner, boxColour, held, heldColour, guides, current, currentColour] = picture;
     const auto x1 = inner.getX();
     const auto w1 = inner.getWidth();
     const auto bottom = inner.getBottom();

@@ -36,21 +36,25 @@ public:
     /** A row drawn across the box between the two areas, as a one-unit-thick line. */
     using Guide = CurveRasteriser::GuideRow;
 
+    /** What a box shows: its inside (the box without its one-pixel outline) filled with
+        boxColour, the area under held, the guides over it, and the area under current on top. */
+    struct Picture
+    {
+        juce::Rectangle<int> inner;
+        juce::Colour boxColour;
+        const Curve& held;
+        juce::Colour heldColour;
+        juce::Span<const Guide> guides;
+        const Curve& current;
+        juce::Colour currentColour;
+    };
+
     /**
-        Paints the box's inside (the box without its one-pixel outline), the held area, the
-        guides over it and the current area on top. With quick false, or where the quick way does
-        not apply (a box too small, a point that is not a number, a renderer other than JUCE's
-        software one), it paints everything plainly.
+        Paints the picture. With quick false, or where the quick way does not apply (a box too
+        small, a point that is not a number, a renderer other than JUCE's software one), it paints
+        everything plainly.
     */
-    void paint (juce::Graphics& g,
-                juce::Rectangle<int> inner,
-                juce::Colour boxColour,
-                const Curve& held,
-                juce::Colour heldColour,
-                juce::Span<const Guide> guides,
-                const Curve& current,
-                juce::Colour currentColour,
-                bool quick);
+    void paint (juce::Graphics& g, const Picture& picture, bool quick);
 
     /** The x of point i in a box from x1, w1 wide: spread evenly, truncated to whole pixels. */
     static int pointX (int x1, int w1, int i) noexcept { return x1 + (i * w1) / (kNumPoints - 1); }
@@ -60,14 +64,7 @@ public:
 
 private:
     static void paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juce::Span<const Guide> guides);
-    static void paintInStrips (juce::Graphics& g,
-                               juce::Rectangle<int> inner,
-                               juce::Colour boxColour,
-                               const Curve& held,
-                               juce::Colour heldColour,
-                               juce::Span<const Guide> guides,
-                               const Curve& current,
-                               juce::Colour currentColour);
+    static void paintInStrips (juce::Graphics& g, const Picture& picture);
     static bool canPaintQuickly (juce::Graphics& g,
                                  juce::Rectangle<int> inner,
                                  const Curve& held,

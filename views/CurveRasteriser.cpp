@@ -222,34 +222,18 @@ bool CurveRasteriser::paint (juce::Graphics& g,
     if (! isAvailable() || box.isEmpty() || held.numPoints < 2 || current.numPoints < 2)
         return false;
 
-    auto target = PixelTarget::of (g);
+    const auto target = PixelTarget::of (g, box);
 
     if (! target)
         return false;
 
-    const auto scale = target->wholePixelScale();
+    if (target->pixels == nullptr)
+        return true; // nothing of it can be seen
 
-    if (scale == 0)
-        return false;
-
-    const auto deviceBox = box.transformedBy (target->transform);
-    auto& clip = target->clip;
-    clip.clipTo (deviceBox.getIntersection (target->image.getBounds()));
-
-    if (clip.isEmpty())
-        return true;
-
-    const auto bounds = clip.getBounds();
-    const juce::Image::BitmapData pixels (target->image,
-                                          bounds.getX(),
-                                          bounds.getY(),
-                                          bounds.getWidth(),
-                                          bounds.getHeight(),
-                                          juce::Image::BitmapData::readWrite);
-
-    if (! PixelTarget::hasWholePixels (pixels))
-        return false;
-
+    const auto& pixels = *target->pixels;
+    const auto scale = target->scale;
+    const auto deviceBox = target->deviceArea;
+    const auto bounds = target->clip.getBounds();
     const auto columns = (size_t) deviceBox.getWidth();
 
     heldEdges.measure (held, scale, deviceBox.getWidth(), deviceBox.getHeight(), (float) box.getY());
@@ -283,7 +267,7 @@ bool CurveRasteriser::paint (juce::Graphics& g,
     heldPixel = held.colour.getPixelARGB();
     currentPixel = current.colour.getPixelARGB();
 
-    for (const auto& r : clip)
+    for (const auto& r : target->clip)
         writeRows (pixels,
                    deviceBox.getPosition() - bounds.getPosition(),
                    r - deviceBox.getPosition(),

@@ -159,30 +159,17 @@ void LayerCache::composite (juce::Graphics& g) const
 bool LayerCache::blendIntoTarget (juce::Graphics& g) const
 {
 #if DRAVLIN_PIXELS_SSE2
-    auto target = PixelTarget::of (g);
+    const auto target = PixelTarget::of (g, imageArea);
 
-    if (! target || target->wholePixelScale() != imageScale)
+    if (! target || target->scale != imageScale)
         return false;
 
+    if (target->pixels == nullptr)
+        return true; // nothing of it can be seen
+
+    const auto& pixels = *target->pixels;
     const auto scale = imageScale;
-    const auto deviceArea = imageArea.transformedBy (target->transform);
-    auto& clip = target->clip;
-    clip.clipTo (deviceArea.getIntersection (target->image.getBounds()));
-
-    if (clip.isEmpty())
-        return true;
-
-    const auto bounds = clip.getBounds();
-    const juce::Image::BitmapData pixels (target->image,
-                                          bounds.getX(),
-                                          bounds.getY(),
-                                          bounds.getWidth(),
-                                          bounds.getHeight(),
-                                          juce::Image::BitmapData::readWrite);
-
-    if (! PixelTarget::hasWholePixels (pixels))
-        return false;
-
+    const auto bounds = target->clip.getBounds();
     const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
     const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
     const auto most = _mm_set1_epi16 (255);
@@ -217,7 +204,7 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
         const auto devicePiece = (piece + imageArea.getPosition()).transformedBy (target->transform);
         const auto layerOrigin = piece.getPosition() * scale;
 
-        for (const auto& r : clip)
+        for (const auto& r : target->clip)
         {
             const auto area = r.getIntersection (devicePiece);
 

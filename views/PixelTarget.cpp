@@ -12,7 +12,7 @@ bool getSoftwareRendererPixelTarget (const LowLevelGraphicsContext& context,
                                      AffineTransform& transform);
 } // namespace juce
 
-std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g)
+std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g, juce::Rectangle<int> area)
 {
     PixelTarget target;
 
@@ -23,24 +23,33 @@ std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g)
         || ! target.image.isValid())
         return std::nullopt;
 
-    return target;
-}
-
-int PixelTarget::wholePixelScale() const noexcept
-{
-    const auto& t = transform;
+    const auto& t = target.transform;
     const auto isWhole = [] (float v) { return juce::exactlyEqual (v, std::round (v)); };
 
     if (! juce::exactlyEqual (t.mat01, 0.0f) || ! juce::exactlyEqual (t.mat10, 0.0f)
         || ! juce::exactlyEqual (t.mat00, t.mat11) || t.mat00 < 1.0f || t.mat00 > 64.0f || ! isWhole (t.mat00)
         || ! isWhole (t.mat02) || ! isWhole (t.mat12))
-        return 0;
+        return std::nullopt;
 
-    return (int) t.mat00;
-}
+    target.scale = (int) t.mat00;
+    target.deviceArea = area.transformedBy (t);
+    target.clip.clipTo (target.deviceArea.getIntersection (target.image.getBounds()));
 
-bool PixelTarget::hasWholePixels (const juce::Image::BitmapData& pixels) noexcept
-{
-    return pixels.pixelStride == 4
-           && (pixels.pixelFormat == juce::Image::ARGB || pixels.pixelFormat == juce::Image::RGB);
+    if (target.clip.isEmpty())
+        return target;
+
+    const auto bounds = target.clip.getBounds();
+    target.pixels = std::make_unique<juce::Image::BitmapData> (target.image,
+                                                               bounds.getX(),
+                                                               bounds.getY(),
+                                                               bounds.getWidth(),
+                                                               bounds.getHeight(),
+                                                               juce::Image::BitmapData::readWrite);
+
+    if (target.pixels->pixelStride != 4
+        || (target.pixels->pixelFormat != juce::Image::ARGB
+            && target.pixels->pixelFormat != juce::Image::RGB))
+        return std::nullopt;
+
+    return target;
 }

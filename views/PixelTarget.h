@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 
 // Code that writes pixels itself does it four at a time with SSE2, which every processor the
@@ -24,18 +25,23 @@
 struct PixelTarget
 {
     juce::Image image;
+    /** The clip, in the image's pixels, within the area asked for. */
     juce::RectangleList<int> clip;
     juce::AffineTransform transform;
+    /** The whole number of pixels a unit of the context's coordinates spans. */
+    int scale = 0;
+    /** The area asked for, in the image's pixels. */
+    juce::Rectangle<int> deviceArea;
 
-    /** g's target, or nothing where g is another renderer or its clip is not rectangles. */
-    static std::optional<PixelTarget> of (juce::Graphics& g);
+    /** The image's pixels within the clip's bounds, to write; nullptr where the clip is empty. */
+    std::unique_ptr<juce::Image::BitmapData> pixels;
 
-    /** The whole number of pixels a unit of the context's coordinates spans, where the transform
-        maps whole units onto whole pixels (a translation by whole pixels, times that scale);
-        0 otherwise. */
-    int wholePixelScale() const noexcept;
-
-    /** Whether the image keeps each pixel in 32 bits with blue first, as ARGB does (an RGB image
-        of the platform's own kind may): a whole ARGB pixel written there is the same colour. */
-    static bool hasWholePixels (const juce::Image::BitmapData& pixels) noexcept;
+    /**
+        g's target for drawing within area (in g's coordinates), or nothing where g is another
+        renderer, its clip is not rectangles, its transform does not map whole units onto whole
+        pixels (a translation by whole pixels, times a whole-number scale), or its image does not
+        keep each pixel in 32 bits with blue first, as ARGB does. (An RGB image of the platform's
+        own kind may: a whole ARGB pixel written there is the same colour.)
+    */
+    static std::optional<PixelTarget> of (juce::Graphics& g, juce::Rectangle<int> area);
 };

@@ -297,13 +297,13 @@ void SpectrumView::draw (juce::Graphics& g)
     };
 
     areas.paint (g,
-                 { x1, y1, w1, h1 },
-                 juce::Colour (kBoxColour),
-                 heldCurve,
-                 juce::Colour (kPeakAreaColour),
-                 guides,
-                 currentCurve,
-                 juce::Colour (kCurrentAreaColour),
+                 { { x1, y1, w1, h1 },
+                   juce::Colour (kBoxColour),
+                   heldCurve,
+                   juce::Colour (kPeakAreaColour),
+                   guides,
+                   currentCurve,
+                   juce::Colour (kCurrentAreaColour) },
                  ! plainDrawing);
 
     // The scale changes only with the bounds and the range.

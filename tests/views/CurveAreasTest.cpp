@@ -121,15 +121,10 @@ juce::Image draw (CurveAreas& areas, const DrawingCase& c, bool quick, juce::Rec
         CurveAreas::Guide{ guideRow (0.5f), juce::Colour (0x40ffa000) }
     };
 
-    areas.paint (g,
-                 inner,
-                 kBox,
-                 held,
-                 kHeld,
-                 juce::Span<const CurveAreas::Guide> (guides.data(), c.guides ? guides.size() : 0),
-                 current,
-                 kCurrent,
-                 quick);
+    const CurveAreas::Picture picture{
+        inner, kBox, held, kHeld, { guides.data(), c.guides ? guides.size() : 0 }, current, kCurrent
+    };
+    areas.paint (g, picture, quick);
     return image;
 }
 
