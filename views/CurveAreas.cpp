@@ -120,7 +120,10 @@ void CurveAreas::paint (juce::Graphics& g, const Picture& picture, bool quick)
 
 void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
 {
-    const auto& [inner, boxColour, held, heldColour, guides, current, currentColour] = picture;
+    // Named one by one rather than bound as a whole: lambdas below take them.
+    const auto inner = picture.inner;
+    const auto& held = picture.held;
+    const auto& current = picture.current;
     const auto x1 = inner.getX();
     const auto w1 = inner.getWidth();
     const auto bottom = inner.getBottom();
@@ -153,9 +156,9 @@ void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
             // Below this, one of the areas covers every pixel completely.
             const auto covered = std::min (heldRows.solidTop, currentRows.solidTop);
 
-            g.setColour (boxColour);
+            g.setColour (picture.boxColour);
             fillRows (g, left, right, top, covered);
-            g.setColour (heldColour);
+            g.setColour (picture.heldColour);
             fillEdge (g,
                       area (held, x1, w1, (float) bottom, first, last),
                       left,
@@ -165,9 +168,9 @@ void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
             fillRows (g, left, right, heldRows.solidTop, currentRows.solidTop);
         });
 
-    paintGuides (g, inner, guides);
+    paintGuides (g, inner, picture.guides);
 
-    g.setColour (currentColour);
+    g.setColour (picture.currentColour);
     forEachStrip (
         [&] (int first, int last, int left, int right)
         {
