@@ -83,8 +83,8 @@ AllowRootDirInstall false
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 ; The VST2 folder: the one given with /D=, else the one of an earlier install, else Steinberg's
-; usual one for 32-bit hosts (.onInit).
-InstallDirRegKey HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+; usual one for 32-bit hosts (.onInit). Not InstallDirRegKey: NSIS reads that before .onInit, in
+; the 32-bit registry view, where a 32-bit installer on 64-bit Windows never finds the entry.
 BrandingText "${PRODUCT} ${VERSION}"
 
 VIProductVersion "${VI_VERSION}"
@@ -221,6 +221,9 @@ Function .onInit
     SetShellVarContext all
     !insertmacro DravlinRegistryView
     !insertmacro DravlinRequireAdministrator
+    ${If} $INSTDIR == ""
+        ReadRegStr $INSTDIR HKLM "${UNINSTALL_KEY}" "Vst2Folder"
+    ${EndIf}
     ${If} $INSTDIR == ""
         ; The 32-bit Program Files: "Program Files (x86)" on 64-bit Windows, which names it in the
         ; environment (NSIS's $PROGRAMFILES32 is the 64-bit folder in a 64-bit installer).
