@@ -9,6 +9,9 @@
 namespace
 {
 constexpr int kGroupColumns = 16;
+// Rows written before their edges are: few enough for them to stay in the processor's cache at
+// the widest editor, enough for a column's edge to be written in long runs.
+constexpr int kBandRows = 32;
 
 // Pieces are cut into JUCE's steps where they run between these many columns a row; steeper
 // and flatter ones take the exact area under them. JUCE's steps stand upright at their middles:
@@ -40,16 +43,16 @@ struct LaneColour
 };
 
 /** Four pixels, each (x * (256 - a) + y * a) / 256 per channel, as JUCE blends a colour over
-    another; a in 0..256, one per pixel. */
-inline __m128i blend (__m128i xBlueRed, __m128i xGreenAlpha, const LaneColour& y, __m128i a) noexcept
+    another; x and y split into their blue-red and green-alpha bytes, a in 0..256, one per pixel. */
+inline __m128i
+    blend (__m128i xBlueRed, __m128i xGreenAlpha, __m128i yBlueRed, __m128i yGreenAlpha, __m128i a) noexcept
 {
     const auto a16 = _mm_or_si128 (a, _mm_slli_epi32 (a, 16));
     const auto rest = _mm_sub_epi16 (_mm_set1_epi16 (256), a16);
     const auto blueRed =
-        _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (xBlueRed, rest), _mm_mullo_epi16 (y.blueRed, a16)),
-                        8);
+        _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (xBlueRed, rest), _mm_mullo_epi16 (yBlueRed, a16)), 8);
     const auto greenAlpha = _mm_and_si128 (
-        _mm_add_epi16 (_mm_mullo_epi16 (xGreenAlpha, rest), _mm_mullo_epi16 (y.greenAlpha, a16)),
+        _mm_add_epi16 (_mm_mullo_epi16 (xGreenAlpha, rest), _mm_mullo_epi16 (yGreenAlpha, a16)),
         _mm_set1_epi32 ((int) 0xff00ff00u));
     return _mm_or_si128 (blueRed, greenAlpha);
 }
@@ -290,12 +293,22 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
 #if DRAVLIN_PIXELS_SSE2
     const auto left = area.getX();
     const auto right = area.getRight();
-    const LaneColour current (currentPixel);
+    const auto top = area.getY();
+    const auto bottom = area.getBottom();
 
-    for (int row = area.getY(); row < area.getBottom(); ++row)
+    if (left >= right || top >= bottom)
+        return;
+
+    // The box's and the held area's colour in each row: a guide row blends over both, the way
+    // JUCE blends a line over them. Split into blue-red and green-alpha bytes as well, so that
+    // the edges can blend four rows of a column at once; three more rows keep those reads in
+    // bounds.
+    const auto rows = (size_t) bottom + 3;
+    rowBox.assign (rows, boxPixel.getNativeARGB());
+    rowHeld.assign (rows, heldPixel.getNativeARGB());
+
+    for (int row = top; row < bottom; ++row)
     {
-        // A guide row blends over whatever lies under it, the box or the held area: both
-        // colours of the row change, the way JUCE blends a line over them.
         auto boxHere = boxPixel;
         auto heldHere = heldPixel;
 
@@ -309,144 +322,226 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             }
         }
 
-        const LaneColour box (boxHere), held (heldHere);
-        auto* line =
-            reinterpret_cast<juce::uint32*> (pixels.getLinePointer (boxOrigin.y + row)) + boxOrigin.x;
-        const auto rowNumber = _mm_set1_epi32 (row);
-        const auto rowTop = _mm_set1_ps ((float) row);
+        rowBox[(size_t) row] = boxHere.getNativeARGB();
+        rowHeld[(size_t) row] = heldHere.getNativeARGB();
+    }
 
-        // For four columns from c: where the area leaves the pixel not completely covered,
-        // and where the pixel lies on its edge.
-        const auto classify = [&] (const Edges& e, int c, __m128i& notFull, __m128i& edge)
+    const LaneColour current (currentPixel);
+    const auto stride = (size_t) pixels.lineStride;
+    auto* const firstLine =
+        reinterpret_cast<juce::uint8*> (pixels.getLinePointer (boxOrigin.y + top)) + 4 * boxOrigin.x;
+    const auto lineOf = [&] (int row)
+    { return reinterpret_cast<juce::uint32*> (firstLine + (size_t) (row - top) * stride); };
+
+    enum Colour
+    {
+        none,
+        box,
+        held,
+        currentColour
+    };
+
+    // The one colour all of a group's pixels in a row take, if they take one.
+    const auto uniformColour = [] (const Group& group, int row)
+    {
+        if (row >= group.lastCurrentSolid)
+            return currentColour;
+
+        if (row < group.firstBand)
+            return box;
+
+        if (row >= group.lastHeldSolid && row < group.firstCurrentBand)
+            return held;
+
+        return none;
+    };
+
+    const auto valueOf = [&] (Colour colour, int row) {
+        return colour == box ? rowBox[(size_t) row] : colour == held ? rowHeld[(size_t) row] : current.value;
+    };
+
+    // Four pixels from column c into a row, only those within columns [c0, c1).
+    const auto store = [] (juce::uint32* line, int c, int c0, int c1, __m128i four)
+    {
+        if (c >= c0 && c + 4 <= c1)
         {
-            notFull = _mm_cmpgt_epi32 (load (e.solid.data() + c), rowNumber);
-            edge = _mm_andnot_si128 (_mm_cmpgt_epi32 (load (e.band.data() + c), rowNumber), notFull);
-        };
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + c), four);
+            return;
+        }
 
-        // Alphas 0..256 for four columns from c: 256 where the area covers the pixel
-        // completely, 0 where it misses it, its share in between on its edge.
-        const auto alphas = [&] (const Edges& e, int c, __m128i notFull, __m128i edge)
+        alignas (16) juce::uint32 values[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (values), four);
+
+        for (auto x = std::max (c, c0); x < std::min (c + 4, c1); ++x)
+            line[x] = values[x - c];
+    };
+
+    // Alphas 0..256 for four rows from row of column c: 256 where the area covers the pixel
+    // completely, 0 where it misses it, its share in between on its edge.
+    const auto alphas = [] (const Edges& e, size_t c, int row)
+    {
+        const auto rowNumbers = _mm_add_epi32 (_mm_set1_epi32 (row), _mm_setr_epi32 (0, 1, 2, 3));
+        const auto notFull = _mm_cmpgt_epi32 (_mm_set1_epi32 (e.solid[c]), rowNumbers);
+        const auto edge =
+            _mm_andnot_si128 (_mm_cmpgt_epi32 (_mm_set1_epi32 (e.band[c]), rowNumbers), notFull);
+        const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
+
+        if (_mm_movemask_epi8 (edge) == 0)
+            return full;
+
+        if (e.stepped[c] != 0)
         {
-            const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
+            alignas (16) int four[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
 
-            if (_mm_movemask_epi8 (edge) == 0)
-                return full;
+            for (int j = 0; j < 4; ++j)
+                if (row + j >= e.band[c] && row + j < e.solid[c])
+                    four[j] = e.shares[(size_t) (e.offset[c] + row + j - e.band[c])];
 
-            // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where
-            // A (y) is the area between the piece and the line at height y, per unit of width.
-            const auto zero = _mm_setzero_ps();
-            const auto drop = _mm_loadu_ps (e.drop.data() + c);
-            const auto above = _mm_sub_ps (rowTop, _mm_loadu_ps (e.top.data() + c));
-            const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
-            const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
-            const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
-            const auto curved = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)),
-                                            _mm_loadu_ps (e.halfReciprocal.data() + c));
-            const auto straight = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero),
-                                              _mm_max_ps (_mm_sub_ps (above, drop), zero));
-            const auto exact =
-                _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
-            auto shares = _mm_or_si128 (_mm_and_si128 (edge, exact), full);
+            return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
+        }
 
-            // Columns cut into steps read their shares.
-            const auto stepped = _mm_and_si128 (edge, load (e.stepped.data() + c));
+        // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where
+        // A (y) is the area between the piece and the line at height y, per unit of width.
+        const auto zero = _mm_setzero_ps();
+        const auto drop = _mm_set1_ps (e.drop[c]);
+        const auto above = _mm_sub_ps (_mm_cvtepi32_ps (rowNumbers), _mm_set1_ps (e.top[c]));
+        const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
+        const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
+        const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
+        const auto curved = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)),
+                                        _mm_set1_ps (e.halfReciprocal[c]));
+        const auto straight = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero),
+                                          _mm_max_ps (_mm_sub_ps (above, drop), zero));
+        const auto exact = _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
+        return _mm_or_si128 (_mm_and_si128 (edge, exact), full);
+    };
 
-            if (_mm_movemask_epi8 (stepped) != 0)
+    // Rows [from, to) of column c, which lie on an edge: the box under the held area blended
+    // by its share, the current area over that by its share, four rows at a time.
+    const auto writeEdge = [&] (size_t c, int from, int to)
+    {
+        const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+
+        for (int row = from; row < to; row += 4)
+        {
+            const auto boxes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowBox.data() + row));
+            const auto helds = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowHeld.data() + row));
+            const auto under = blend (_mm_and_si128 (boxes, lowBytes),
+                                      _mm_srli_epi16 (boxes, 8),
+                                      _mm_and_si128 (helds, lowBytes),
+                                      _mm_srli_epi16 (helds, 8),
+                                      alphas (heldEdges, c, row));
+            auto four = blend (_mm_and_si128 (under, lowBytes),
+                               _mm_srli_epi16 (under, 8),
+                               current.blueRed,
+                               current.greenAlpha,
+                               alphas (currentEdges, c, row));
+
+            for (int j = 0; j < std::min (4, to - row); ++j)
             {
-                alignas (16) int four[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (four), shares);
-
-                for (size_t j = 0; j < 4; ++j)
-                {
-                    const auto p = (size_t) c + j;
-
-                    if (e.stepped[p] != 0 && row >= e.band[p] && row < e.solid[p])
-                        four[j] = e.shares[(size_t) (e.offset[p] + row - e.band[p])];
-                }
-
-                shares = _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
+                lineOf (row + j)[c] = (juce::uint32) _mm_cvtsi128_si32 (four);
+                four = _mm_srli_si128 (four, 4);
             }
+        }
+    };
 
-            return shares;
-        };
+    // Bands of rows, each written row by row, then its edges column by column while its rows are
+    // still in the cache.
+    for (auto bandTop = top; bandTop < bottom; bandTop += kBandRows)
+    {
+        const auto bandBottom = std::min (bottom, bandTop + kBandRows);
 
-        const auto fourPixels = [&] (int c)
+        // Every pixel takes the colour it has away from the edges; the edges are written after.
+        for (int row = bandTop; row < bandBottom; ++row)
         {
-            __m128i heldNotFull, heldEdge, currentNotFull, currentEdge;
-            classify (heldEdges, c, heldNotFull, heldEdge);
-            classify (currentEdges, c, currentNotFull, currentEdge);
+            auto* line = lineOf (row);
+            const auto rowNumber = _mm_set1_epi32 (row);
+            const auto boxHere = _mm_set1_epi32 ((int) rowBox[(size_t) row]);
+            const auto heldHere = _mm_set1_epi32 ((int) rowHeld[(size_t) row]);
 
-            // No edge among them: each pixel is one of the row's colours, as they are.
-            if (_mm_movemask_epi8 (_mm_or_si128 (heldEdge, currentEdge)) == 0)
-                return select (currentNotFull, select (heldNotFull, box.pixels, held.pixels), current.pixels);
-
-            const auto under =
-                blend (box.blueRed, box.greenAlpha, held, alphas (heldEdges, c, heldNotFull, heldEdge));
-            return blend (_mm_and_si128 (under, _mm_set1_epi32 (0x00ff00ff)),
-                          _mm_srli_epi16 (under, 8),
-                          current,
-                          alphas (currentEdges, c, currentNotFull, currentEdge));
-        };
-
-        // The one colour all of a group's pixels in this row take, if they take one.
-        const auto uniformColour = [&] (const Group& group) -> const LaneColour*
-        {
-            if (row >= group.lastCurrentSolid)
-                return &current;
-
-            if (row < group.firstBand)
-                return &box;
-
-            if (row >= group.lastHeldSolid && row < group.firstCurrentBand)
-                return &held;
-
-            return nullptr;
-        };
-
-        for (int start = left; start < right;)
-        {
-            const auto groupIndex = start / kGroupColumns;
-            const auto groupStart = groupIndex * kGroupColumns;
-            const auto end = std::min (right, groupStart + kGroupColumns);
-            const auto* uniform = uniformColour (groups[(size_t) groupIndex]);
-
-            if (uniform != nullptr)
+            for (auto groupStart = left - left % kGroupColumns; groupStart < right;
+                 groupStart += kGroupColumns)
             {
-                if (start == groupStart && end == groupStart + kGroupColumns)
-                {
-                    auto* p = reinterpret_cast<__m128i*> (line + start);
+                const auto c0 = std::max (groupStart, left);
+                const auto c1 = std::min (groupStart + kGroupColumns, right);
+                const auto colour = uniformColour (groups[(size_t) (groupStart / kGroupColumns)], row);
 
-                    for (int k = 0; k < kGroupColumns / 4; ++k)
-                        _mm_storeu_si128 (p + k, uniform->pixels);
-                }
-                else
+                if (colour != none)
                 {
-                    std::fill (line + start, line + end, uniform->value);
-                }
-            }
-            else
-            {
-                for (auto c = start - start % 4; c < end; c += 4)
-                {
-                    const auto* quadColour = uniformColour (quads[(size_t) c / 4]);
-                    const auto four = quadColour != nullptr ? quadColour->pixels : fourPixels (c);
+                    const auto value = valueOf (colour, row);
 
-                    if (c >= start && c + 4 <= end)
+                    if (c0 == groupStart && c1 == groupStart + kGroupColumns)
                     {
-                        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + c), four);
+                        const auto run = _mm_set1_epi32 ((int) value);
+                        auto* p = reinterpret_cast<__m128i*> (line + groupStart);
+
+                        for (int k = 0; k < kGroupColumns / 4; ++k)
+                            _mm_storeu_si128 (p + k, run);
                     }
                     else
                     {
-                        alignas (16) juce::uint32 values[4];
-                        _mm_store_si128 (reinterpret_cast<__m128i*> (values), four);
-
-                        for (auto x = std::max (c, start); x < std::min (c + 4, end); ++x)
-                            line[x] = values[x - c];
+                        std::fill (line + c0, line + c1, value);
                     }
+
+                    continue;
+                }
+
+                for (auto c = c0 - c0 % 4; c < c1; c += 4)
+                {
+                    const auto quadColour = uniformColour (quads[(size_t) c / 4], row);
+                    __m128i four;
+
+                    if (quadColour != none)
+                    {
+                        four = _mm_set1_epi32 ((int) valueOf (quadColour, row));
+                    }
+                    else
+                    {
+                        const auto heldNotFull =
+                            _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
+                        const auto currentNotFull =
+                            _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
+                        four =
+                            select (currentNotFull, select (heldNotFull, boxHere, heldHere), current.pixels);
+                    }
+
+                    store (line, c, c0, c1, four);
                 }
             }
+        }
 
-            start = end;
+        // The edges: where the held area's share shows above the current area's solid part, and
+        // the current area's own edge.
+        for (auto groupStart = left - left % kGroupColumns; groupStart < right; groupStart += kGroupColumns)
+        {
+            const auto& group = groups[(size_t) (groupStart / kGroupColumns)];
+
+            if (group.firstBand >= bandBottom || group.lastCurrentSolid <= bandTop)
+                continue;
+
+            for (auto c = (size_t) std::max (groupStart, left);
+                 c < (size_t) std::min (groupStart + kGroupColumns, right);
+                 ++c)
+            {
+                const auto currentTo = std::min (bandBottom, currentEdges.solid[c]);
+                const auto currentFrom = std::max (bandTop, currentEdges.band[c]);
+                const auto heldFrom = std::max (bandTop, heldEdges.band[c]);
+                const auto heldTo = std::min (heldEdges.solid[c], currentTo);
+
+                if (heldFrom < heldTo && currentFrom < currentTo && heldFrom <= currentTo
+                    && currentFrom <= heldTo)
+                {
+                    writeEdge (c, std::min (heldFrom, currentFrom), currentTo); // one run covers both
+                    continue;
+                }
+
+                if (heldFrom < heldTo)
+                    writeEdge (c, heldFrom, heldTo);
+
+                if (currentFrom < currentTo)
+                    writeEdge (c, currentFrom, currentTo);
+            }
         }
     }
 #else

@@ -20,13 +20,16 @@
     eighth of a pixel, so there the rasteriser cuts the piece into the same steps. Where a piece
     is steep (over eight rows a column) or flat (over sixteen columns a row), JUCE's steps come
     within a sixty-fourth of the exact area, and the rasteriser takes the exact area, worked out
-    four pixels at a time while the rows are written.
+    four rows of a column at a time.
 
-    The picture is written row after row, sixteen pixels at a time: where none of them lies on
-    an edge they take one of the row's colours, worked out once with JUCE's own pixel
-    arithmetic, so they match the plain drawing to the bit. Edge pixels are blended from their
-    shares, rounded a little differently from JUCE's blending: a channel there differs from the
-    plain drawing by a few steps.
+    The picture is written in bands of rows. Each row of a band first takes, sixteen or four
+    pixels at a time, the colours its pixels have away from the edges: one of the row's colours,
+    worked out once with JUCE's own pixel arithmetic, so they match the plain drawing to the bit.
+    Then each column's edge pixels within the band are written over them, while the band is still
+    in the processor's cache: only the rows where an area's share shows, not every row where some
+    neighbouring column has an edge. Edge pixels are blended from their shares, rounded a little
+    differently from JUCE's blending: a channel there differs from the plain drawing by a few
+    steps.
 
     paint() declines (returns false, having written nothing) unless the context is JUCE's
     software renderer giving access to its image, with a clip that is a list of rectangles, a
@@ -126,6 +129,8 @@ private:
     Edges heldEdges, currentEdges;
     std::vector<Group> quads, groups; // of four columns, of sixteen
     juce::PixelARGB boxPixel, heldPixel, currentPixel;
+    /** The box's and the held area's pixel value in each row, with the guide rows over them. */
+    std::vector<juce::uint32> rowBox, rowHeld;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveRasteriser)
 };
