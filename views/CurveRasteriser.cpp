@@ -376,45 +376,65 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             line[x] = values[x - c];
     };
 
-    // Alphas 0..256 for four rows from row of column c: 256 where the area covers the pixel
-    // completely, 0 where it misses it, its share in between on its edge.
-    const auto alphas = [] (const Edges& e, size_t c, int row)
+    // Alphas 0..256 for four rows of one column of an area: 256 where the area covers the pixel
+    // completely, 0 where it misses it, its share in between on its edge. What the column's rows
+    // have in common is taken once.
+    struct ColumnShares
     {
-        const auto rowNumbers = _mm_add_epi32 (_mm_set1_epi32 (row), _mm_setr_epi32 (0, 1, 2, 3));
-        const auto notFull = _mm_cmpgt_epi32 (_mm_set1_epi32 (e.solid[c]), rowNumbers);
-        const auto edge =
-            _mm_andnot_si128 (_mm_cmpgt_epi32 (_mm_set1_epi32 (e.band[c]), rowNumbers), notFull);
-        const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
-
-        if (_mm_movemask_epi8 (edge) == 0)
-            return full;
-
-        if (e.stepped[c] != 0)
+        ColumnShares (const Edges& e, size_t c) noexcept
+            : bandRow (e.band[c])
+            , solidRow (e.solid[c])
+            , band (_mm_set1_epi32 (bandRow))
+            , solid (_mm_set1_epi32 (solidRow))
+            , top (_mm_set1_ps (e.top[c]))
+            , drop (_mm_set1_ps (e.drop[c]))
+            , halfReciprocal (_mm_set1_ps (e.halfReciprocal[c]))
+            , stepShares (e.stepped[c] != 0 ? e.shares.data() + e.offset[c] - bandRow : nullptr)
         {
-            alignas (16) int four[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
-
-            for (int j = 0; j < 4; ++j)
-                if (row + j >= e.band[c] && row + j < e.solid[c])
-                    four[j] = e.shares[(size_t) (e.offset[c] + row + j - e.band[c])];
-
-            return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
         }
 
-        // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where
-        // A (y) is the area between the piece and the line at height y, per unit of width.
-        const auto zero = _mm_setzero_ps();
-        const auto drop = _mm_set1_ps (e.drop[c]);
-        const auto above = _mm_sub_ps (_mm_cvtepi32_ps (rowNumbers), _mm_set1_ps (e.top[c]));
-        const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
-        const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
-        const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
-        const auto curved = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)),
-                                        _mm_set1_ps (e.halfReciprocal[c]));
-        const auto straight = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero),
-                                          _mm_max_ps (_mm_sub_ps (above, drop), zero));
-        const auto exact = _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
-        return _mm_or_si128 (_mm_and_si128 (edge, exact), full);
+        __m128i at (int row, __m128i rowNumbers) const noexcept
+        {
+            const auto notFull = _mm_cmpgt_epi32 (solid, rowNumbers);
+            const auto edge = _mm_andnot_si128 (_mm_cmpgt_epi32 (band, rowNumbers), notFull);
+            const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
+
+            if (_mm_movemask_epi8 (edge) == 0)
+                return full;
+
+            if (stepShares != nullptr)
+            {
+                // Cut into JUCE's steps: the shares worked out for its rows.
+                alignas (16) int four[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
+
+                for (int j = 0; j < 4; ++j)
+                    if (row + j >= bandRow && row + j < solidRow)
+                        four[j] = stepShares[row + j];
+
+                return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
+            }
+
+            // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where
+            // A (y) is the area between the piece and the line at height y, per unit of width.
+            const auto zero = _mm_setzero_ps();
+            const auto above = _mm_sub_ps (_mm_cvtepi32_ps (rowNumbers), top);
+            const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
+            const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
+            const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
+            const auto curved =
+                _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)), halfReciprocal);
+            const auto straight = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero),
+                                              _mm_max_ps (_mm_sub_ps (above, drop), zero));
+            const auto exact =
+                _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
+            return _mm_or_si128 (_mm_and_si128 (edge, exact), full);
+        }
+
+        int bandRow, solidRow;
+        __m128i band, solid;
+        __m128 top, drop, halfReciprocal;
+        const juce::uint16* stepShares; // indexed by row
     };
 
     // Rows [from, to) of column c, which lie on an edge: the box under the held area blended
@@ -422,26 +442,30 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
     const auto writeEdge = [&] (size_t c, int from, int to)
     {
         const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+        const ColumnShares heldShares (heldEdges, c), currentShares (currentEdges, c);
+        auto* pixel = reinterpret_cast<juce::uint8*> (lineOf (from) + c);
 
         for (int row = from; row < to; row += 4)
         {
+            const auto rowNumbers = _mm_add_epi32 (_mm_set1_epi32 (row), _mm_setr_epi32 (0, 1, 2, 3));
             const auto boxes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowBox.data() + row));
             const auto helds = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowHeld.data() + row));
             const auto under = blend (_mm_and_si128 (boxes, lowBytes),
                                       _mm_srli_epi16 (boxes, 8),
                                       _mm_and_si128 (helds, lowBytes),
                                       _mm_srli_epi16 (helds, 8),
-                                      alphas (heldEdges, c, row));
+                                      heldShares.at (row, rowNumbers));
             auto four = blend (_mm_and_si128 (under, lowBytes),
                                _mm_srli_epi16 (under, 8),
                                current.blueRed,
                                current.greenAlpha,
-                               alphas (currentEdges, c, row));
+                               currentShares.at (row, rowNumbers));
 
             for (int j = 0; j < std::min (4, to - row); ++j)
             {
-                lineOf (row + j)[c] = (juce::uint32) _mm_cvtsi128_si32 (four);
+                *reinterpret_cast<juce::uint32*> (pixel) = (juce::uint32) _mm_cvtsi128_si32 (four);
                 four = _mm_srli_si128 (four, 4);
+                pixel += stride;
             }
         }
     };
