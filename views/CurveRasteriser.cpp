@@ -389,7 +389,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             , top (_mm_set1_ps (e.top[c]))
             , drop (_mm_set1_ps (e.drop[c]))
             , halfReciprocal (_mm_set1_ps (e.halfReciprocal[c]))
-            , stepShares (e.stepped[c] != 0 ? e.shares.data() + e.offset[c] - bandRow : nullptr)
+            , stepShares (e.stepped[c] != 0 ? e.shares.data() + e.offset[c] : nullptr)
         {
         }
 
@@ -410,7 +410,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
 
                 for (int j = 0; j < 4; ++j)
                     if (row + j >= bandRow && row + j < solidRow)
-                        four[j] = stepShares[row + j];
+                        four[j] = stepShares[row + j - bandRow];
 
                 return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
             }
@@ -434,7 +434,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         int bandRow, solidRow;
         __m128i band, solid;
         __m128 top, drop, halfReciprocal;
-        const juce::uint16* stepShares; // indexed by row
+        const juce::uint16* stepShares; // from the row bandRow on
     };
 
     // Rows [from, to) of column c, which lie on an edge: the box under the held area blended
