@@ -172,7 +172,7 @@ void AmplitudeHistogram::draw (juce::Graphics& g)
     const auto inner = innerArea();
 
     g.setColour (kBoxColour);
-    g.drawRect (bounds, 1);
+    CurveAreas::paintOutline (g, bounds);
 
     const auto [heldCurve, currentCurve] = curves();
 

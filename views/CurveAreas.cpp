@@ -75,6 +75,20 @@ bool CurveAreas::canPaintQuickly (juce::Graphics& g,
            && LayerCache::canComposite (g);
 }
 
+void CurveAreas::paintOutline (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    if (box.getWidth() <= 2 || box.getHeight() <= 2)
+    {
+        g.fillRect (box); // no inside: the outline covers it all
+        return;
+    }
+
+    g.fillRect (box.withHeight (1));
+    g.fillRect (box.withTop (box.getBottom() - 1));
+    g.fillRect (box.withTrimmedTop (1).withTrimmedBottom (1).withWidth (1));
+    g.fillRect (box.withTrimmedTop (1).withTrimmedBottom (1).withLeft (box.getRight() - 1));
+}
+
 void CurveAreas::paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juce::Span<const Guide> guides)
 {
     for (const auto& guide : guides)

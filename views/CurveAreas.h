@@ -56,6 +56,13 @@ public:
     */
     void paint (juce::Graphics& g, const Picture& picture, bool quick);
 
+    /**
+        Paints the one-pixel outline of a box (its whole bounds, in whole pixels) as four
+        rectangles. Graphics::drawRect takes even whole-pixel rectangles as a path, and works out
+        an edge table the size of the whole box for them.
+    */
+    static void paintOutline (juce::Graphics& g, juce::Rectangle<int> box);
+
     /** The x of point i in a box from x1, w1 wide: spread evenly, truncated to whole pixels. */
     static int pointX (int x1, int w1, int i) noexcept { return x1 + (i * w1) / (kNumPoints - 1); }
 

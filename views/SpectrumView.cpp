@@ -285,7 +285,7 @@ void SpectrumView::draw (juce::Graphics& g)
     const auto h1 = bounds.getHeight() - 2;
 
     g.setColour (juce::Colour (kBoxColour));
-    g.drawRect (bounds, 1);
+    CurveAreas::paintOutline (g, bounds);
 
     const auto [heldCurve, currentCurve] = curves();
 
