@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 static_assert (std::atomic<bool>::is_always_lock_free, "the audio thread must not wait on frameReady");
@@ -28,6 +32,48 @@ constexpr juce::uint32 kThreeQuarterGuideColour = 0x80ff4000;
 constexpr juce::uint32 kHalfGuideColour = 0x40ffa000;
 constexpr juce::uint32 kCurrentAreaColour = 0xff609000;
 constexpr juce::uint32 kTickColour = 0x20ffffff;
+
+/**
+    Replaces the n complex bins that a real-only forward transform leaves in data (each a real
+    and an imaginary part) with their magnitudes, and zeroes the n floats after them: what
+    juce::dsp::FFT::performFrequencyOnlyForwardTransform does afterwards. It calls std::abs per
+    bin, which costs a call to hypotf each time: half of a refresh's work in "Low". The magnitude
+    is worked out in double precision, as glibc's hypotf works it out, so the floats are the same.
+*/
+void replaceWithMagnitudes (float* data, int n) noexcept
+{
+    auto k = 0;
+
+#if defined(__SSE2__)
+    // Four bins at a time; their parts are read before their magnitudes are written, and every
+    // later bin's parts lie beyond what has been written.
+    for (; k + 4 <= n; k += 4)
+    {
+        const auto a = _mm_loadu_ps (data + 2 * k);
+        const auto b = _mm_loadu_ps (data + 2 * k + 4);
+        const auto re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        const auto im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+        const auto magnitude = [] (__m128 x, __m128 y)
+        {
+            const auto xd = _mm_cvtps_pd (x);
+            const auto yd = _mm_cvtps_pd (y);
+            return _mm_cvtpd_ps (_mm_sqrt_pd (_mm_add_pd (_mm_mul_pd (xd, xd), _mm_mul_pd (yd, yd))));
+        };
+        const auto low = magnitude (re, im);
+        const auto high = magnitude (_mm_movehl_ps (re, re), _mm_movehl_ps (im, im));
+        _mm_storeu_ps (data + k, _mm_movelh_ps (low, high));
+    }
+#endif
+
+    for (; k < n; ++k)
+    {
+        const auto re = (double) data[2 * k];
+        const auto im = (double) data[2 * k + 1];
+        data[k] = (float) std::sqrt (re * re + im * im);
+    }
+
+    std::fill (data + n, data + 2 * n, 0.0f);
+}
 constexpr juce::uint32 kLabelColour = 0x80ffffff;
 
 // The frequency scale. Its vertical distances are multiples of the label font's height.
@@ -201,7 +247,8 @@ void SpectrumView::update() noexcept
 
     auto* m = workArea.get();
     window->multiplyWithWindowingTable (m, (size_t) fftSize);
-    fft->performFrequencyOnlyForwardTransform (m, false);
+    fft->performRealOnlyForwardTransform (m, false);
+    replaceWithMagnitudes (m, fftSize);
 
     const auto n = (float) fftSize;
 
