@@ -34,20 +34,23 @@ constexpr juce::uint32 kCurrentAreaColour = 0xff609000;
 constexpr juce::uint32 kTickColour = 0x20ffffff;
 
 /**
-    Replaces the n complex bins that a real-only forward transform leaves in data (each a real
-    and an imaginary part) with their magnitudes, and zeroes the n floats after them: what
-    juce::dsp::FFT::performFrequencyOnlyForwardTransform does afterwards. It calls std::abs per
-    bin, which costs a call to hypotf each time: half of a refresh's work in "Low". The magnitude
-    is worked out in double precision, as glibc's hypotf works it out, so the floats are the same.
+    Turns what a real-only forward transform of n points leaves in data (the bins from 0 to n / 2,
+    each a real and an imaginary part) into the n bins' magnitudes, the upper half mirroring the
+    lower as a real signal's bins do, and zeroes the n floats after them: what
+    juce::dsp::FFT::performFrequencyOnlyForwardTransform gives with negative frequencies. That
+    calls std::abs for every one of the n bins, a call to hypotf each time: half of a refresh's
+    work in "Low". Each magnitude is worked out in double precision, as glibc's hypotf works it
+    out, so the floats are the same.
 */
-void replaceWithMagnitudes (float* data, int n) noexcept
+void toMagnitudes (float* data, int n) noexcept
 {
+    const auto half = n / 2;
     auto k = 0;
 
 #if defined(__SSE2__)
     // Four bins at a time; their parts are read before their magnitudes are written, and every
     // later bin's parts lie beyond what has been written.
-    for (; k + 4 <= n; k += 4)
+    for (; k + 4 <= half + 1; k += 4)
     {
         const auto a = _mm_loadu_ps (data + 2 * k);
         const auto b = _mm_loadu_ps (data + 2 * k + 4);
@@ -65,12 +68,16 @@ void replaceWithMagnitudes (float* data, int n) noexcept
     }
 #endif
 
-    for (; k < n; ++k)
+    for (; k <= half; ++k)
     {
         const auto re = (double) data[2 * k];
         const auto im = (double) data[2 * k + 1];
         data[k] = (float) std::sqrt (re * re + im * im);
     }
+
+    // Bin n - k is bin k's complex conjugate: the same magnitude.
+    for (k = half + 1; k < n; ++k)
+        data[k] = data[n - k];
 
     std::fill (data + n, data + 2 * n, 0.0f);
 }
@@ -247,8 +254,8 @@ void SpectrumView::update() noexcept
 
     auto* m = workArea.get();
     window->multiplyWithWindowingTable (m, (size_t) fftSize);
-    fft->performRealOnlyForwardTransform (m, false);
-    replaceWithMagnitudes (m, fftSize);
+    fft->performRealOnlyForwardTransform (m, true);
+    toMagnitudes (m, fftSize);
 
     const auto n = (float) fftSize;
 
