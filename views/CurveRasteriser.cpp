@@ -24,6 +24,14 @@ constexpr float kFlatColumns = 16.0f;
 } // namespace
 
 #if DRAVLIN_PIXELS_SSE2
+// GCC and clang compile a function for AVX2 alone when asked, for a choice at run time.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define DRAVLIN_EDGES_AVX2 1
+#include <immintrin.h>
+#else
+#define DRAVLIN_EDGES_AVX2 0
+#endif
+
 namespace
 {
 /** One colour of a row: as a pixel value, and split into its blue-red and green-alpha bytes in
@@ -34,7 +42,12 @@ struct LaneColour
     __m128i pixels, blueRed, greenAlpha;
 
     explicit LaneColour (juce::PixelARGB p) noexcept
-        : value (p.getNativeARGB())
+        : LaneColour (p.getNativeARGB())
+    {
+    }
+
+    explicit LaneColour (juce::uint32 nativeValue) noexcept
+        : value (nativeValue)
         , pixels (_mm_set1_epi32 ((int) value))
         , blueRed (_mm_and_si128 (pixels, _mm_set1_epi32 (0x00ff00ff)))
         , greenAlpha (_mm_srli_epi16 (pixels, 8))
@@ -63,6 +76,216 @@ inline __m128i select (__m128i mask, __m128i ifSet, __m128i ifClear) noexcept
 }
 
 inline __m128i load (const int* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
+
+/** One pixel column of an area's edge: the rows [bandRow, solidRow) its piece crosses, the piece
+    (its highest end, how far down its lowest end lies, 1 / (2 * that)), and for a piece cut into
+    JUCE's steps, the shares of those rows. */
+struct EdgeColumn
+{
+    int bandRow, solidRow;
+    float top, drop, halfReciprocal;
+    const juce::uint16* stepShares; // from the row bandRow on; nullptr for an exact piece
+};
+
+/** Rows [from, to) of one pixel column, which lie on an edge: each row's box colour under the
+    held area blended by its share, the current area's colour over that by its share. */
+struct EdgeRun
+{
+    const EdgeColumn& held;
+    const EdgeColumn& current;
+    const juce::uint32* rowBox;  // the box's colour in each row, three (or seven) rows past to
+    const juce::uint32* rowHeld; // the held area's
+    juce::uint32 currentPixel;
+    juce::uint8* firstPixel; // of row from
+    size_t stride;
+    int from, to;
+};
+
+// Both widths below do the same arithmetic in every lane, so they write the same pixels.
+
+/** Alphas 0..256 for the rows in rowNumbers of one column: 256 where the area covers the pixel
+    completely, 0 where it misses it, its share in between on its edge. */
+inline __m128i sharesOf (const EdgeColumn& column, int row, __m128i rowNumbers) noexcept
+{
+    const auto notFull = _mm_cmpgt_epi32 (_mm_set1_epi32 (column.solidRow), rowNumbers);
+    const auto edge =
+        _mm_andnot_si128 (_mm_cmpgt_epi32 (_mm_set1_epi32 (column.bandRow), rowNumbers), notFull);
+    const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
+
+    if (_mm_movemask_epi8 (edge) == 0)
+        return full;
+
+    if (column.stepShares != nullptr)
+    {
+        // Cut into JUCE's steps: the shares worked out for its rows.
+        alignas (16) int four[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
+
+        for (int j = 0; j < 4; ++j)
+            if (row + j >= column.bandRow && row + j < column.solidRow)
+                four[j] = column.stepShares[row + j - column.bandRow];
+
+        return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
+    }
+
+    // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where A (y) is
+    // the area between the piece and the line at height y, per unit of width.
+    const auto zero = _mm_setzero_ps();
+    const auto drop = _mm_set1_ps (column.drop);
+    const auto above = _mm_sub_ps (_mm_cvtepi32_ps (rowNumbers), _mm_set1_ps (column.top));
+    const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
+    const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
+    const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
+    const auto curved = _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)),
+                                    _mm_set1_ps (column.halfReciprocal));
+    const auto straight =
+        _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero), _mm_max_ps (_mm_sub_ps (above, drop), zero));
+    const auto exact = _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
+    return _mm_or_si128 (_mm_and_si128 (edge, exact), full);
+}
+
+/** Four rows at a time. */
+void writeEdgeFourRows (const EdgeRun& run) noexcept
+{
+    const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
+    const LaneColour current (run.currentPixel);
+    auto* pixel = run.firstPixel;
+
+    for (int row = run.from; row < run.to; row += 4)
+    {
+        const auto rowNumbers = _mm_add_epi32 (_mm_set1_epi32 (row), _mm_setr_epi32 (0, 1, 2, 3));
+        const auto boxes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.rowBox + row));
+        const auto helds = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (run.rowHeld + row));
+        const auto under = blend (_mm_and_si128 (boxes, lowBytes),
+                                  _mm_srli_epi16 (boxes, 8),
+                                  _mm_and_si128 (helds, lowBytes),
+                                  _mm_srli_epi16 (helds, 8),
+                                  sharesOf (run.held, row, rowNumbers));
+        auto four = blend (_mm_and_si128 (under, lowBytes),
+                           _mm_srli_epi16 (under, 8),
+                           current.blueRed,
+                           current.greenAlpha,
+                           sharesOf (run.current, row, rowNumbers));
+
+        for (int j = 0; j < std::min (4, run.to - row); ++j)
+        {
+            *reinterpret_cast<juce::uint32*> (pixel) = (juce::uint32) _mm_cvtsi128_si32 (four);
+            four = _mm_srli_si128 (four, 4);
+            pixel += run.stride;
+        }
+    }
+}
+
+#if DRAVLIN_EDGES_AVX2
+// Eight rows at a time, on processors with AVX2 (chosen at run time): most of a small editor's
+// paint is its curves' edges.
+#define DRAVLIN_AVX2 __attribute__ ((target ("avx2")))
+
+DRAVLIN_AVX2 inline __m256i sharesOf8 (const EdgeColumn& column, int row, __m256i rowNumbers) noexcept
+{
+    const auto notFull = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (column.solidRow), rowNumbers);
+    const auto edge =
+        _mm256_andnot_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (column.bandRow), rowNumbers), notFull);
+    const auto full = _mm256_andnot_si256 (notFull, _mm256_set1_epi32 (256));
+
+    if (_mm256_movemask_epi8 (edge) == 0)
+        return full;
+
+    if (column.stepShares != nullptr)
+    {
+        alignas (32) int eight[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (eight), full);
+
+        for (int j = 0; j < 8; ++j)
+            if (row + j >= column.bandRow && row + j < column.solidRow)
+                eight[j] = column.stepShares[row + j - column.bandRow];
+
+        return _mm256_load_si256 (reinterpret_cast<const __m256i*> (eight));
+    }
+
+    const auto zero = _mm256_setzero_ps();
+    const auto drop = _mm256_set1_ps (column.drop);
+    const auto above = _mm256_sub_ps (_mm256_cvtepi32_ps (rowNumbers), _mm256_set1_ps (column.top));
+    const auto below = _mm256_add_ps (above, _mm256_set1_ps (1.0f));
+    const auto t0 = _mm256_min_ps (_mm256_max_ps (above, zero), drop);
+    const auto t1 = _mm256_min_ps (_mm256_max_ps (below, zero), drop);
+    const auto curved = _mm256_mul_ps (_mm256_sub_ps (_mm256_mul_ps (t1, t1), _mm256_mul_ps (t0, t0)),
+                                       _mm256_set1_ps (column.halfReciprocal));
+    const auto straight = _mm256_sub_ps (_mm256_max_ps (_mm256_sub_ps (below, drop), zero),
+                                         _mm256_max_ps (_mm256_sub_ps (above, drop), zero));
+    const auto exact =
+        _mm256_cvtps_epi32 (_mm256_mul_ps (_mm256_add_ps (curved, straight), _mm256_set1_ps (256.0f)));
+    return _mm256_or_si256 (_mm256_and_si256 (edge, exact), full);
+}
+
+DRAVLIN_AVX2 inline __m256i blend8 (__m256i x, __m256i y, __m256i a) noexcept
+{
+    const auto lowBytes = _mm256_set1_epi32 (0x00ff00ff);
+    const auto a16 = _mm256_or_si256 (a, _mm256_slli_epi32 (a, 16));
+    const auto rest = _mm256_sub_epi16 (_mm256_set1_epi16 (256), a16);
+    const auto blueRed =
+        _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_and_si256 (x, lowBytes), rest),
+                                             _mm256_mullo_epi16 (_mm256_and_si256 (y, lowBytes), a16)),
+                           8);
+    const auto greenAlpha =
+        _mm256_and_si256 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_srli_epi16 (x, 8), rest),
+                                            _mm256_mullo_epi16 (_mm256_srli_epi16 (y, 8), a16)),
+                          _mm256_set1_epi32 ((int) 0xff00ff00u));
+    return _mm256_or_si256 (blueRed, greenAlpha);
+}
+
+DRAVLIN_AVX2 void writeEdgeEightRows (const EdgeRun& run) noexcept
+{
+    const auto current = _mm256_set1_epi32 ((int) run.currentPixel);
+    auto* pixel = run.firstPixel;
+
+    for (int row = run.from; row < run.to; row += 8)
+    {
+        const auto rowNumbers =
+            _mm256_add_epi32 (_mm256_set1_epi32 (row), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+        const auto boxes = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.rowBox + row));
+        const auto helds = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.rowHeld + row));
+        const auto under = blend8 (boxes, helds, sharesOf8 (run.held, row, rowNumbers));
+        const auto eight = blend8 (under, current, sharesOf8 (run.current, row, rowNumbers));
+        auto four = _mm256_castsi256_si128 (eight);
+        const auto rows = std::min (8, run.to - row);
+
+        for (int j = 0; j < rows; ++j)
+        {
+            if (j == 4)
+                four = _mm256_extracti128_si256 (eight, 1);
+
+            *reinterpret_cast<juce::uint32*> (pixel) = (juce::uint32) _mm_cvtsi128_si32 (four);
+            four = _mm_srli_si128 (four, 4);
+            pixel += run.stride;
+        }
+    }
+}
+#undef DRAVLIN_AVX2
+#endif
+
+using EdgeWriter = void (*) (const EdgeRun&) noexcept;
+
+bool runsAvx2() noexcept
+{
+#if DRAVLIN_EDGES_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+/** The edge writer in use: the widest this processor runs, chosen once, unless a test chose. */
+EdgeWriter& edgeWriter() noexcept
+{
+#if DRAVLIN_EDGES_AVX2
+    static EdgeWriter writer = runsAvx2() ? writeEdgeEightRows : writeEdgeFourRows;
+#else
+    static EdgeWriter writer = writeEdgeFourRows;
+#endif
+    return writer;
+}
 } // namespace
 #endif
 
@@ -71,6 +294,36 @@ CurveRasteriser::CurveRasteriser() = default;
 CurveRasteriser::~CurveRasteriser() = default;
 
 bool CurveRasteriser::isAvailable() noexcept { return DRAVLIN_PIXELS_SSE2 != 0; }
+
+bool CurveRasteriser::writeEdgesInLanesOf (int rows) noexcept
+{
+#if DRAVLIN_PIXELS_SSE2
+    if (rows == 4)
+    {
+        edgeWriter() = writeEdgeFourRows;
+        return true;
+    }
+
+#if DRAVLIN_EDGES_AVX2
+    if (rows == 8 && runsAvx2())
+    {
+        edgeWriter() = writeEdgeEightRows;
+        return true;
+    }
+#endif
+#endif
+    juce::ignoreUnused (rows);
+    return false;
+}
+
+int CurveRasteriser::edgeLaneRows() noexcept
+{
+#if DRAVLIN_EDGES_AVX2
+    if (edgeWriter() == writeEdgeEightRows)
+        return 8;
+#endif
+    return DRAVLIN_PIXELS_SSE2 != 0 ? 4 : 0;
+}
 
 void CurveRasteriser::Edges::measure (const Area& area, int scale, int boxWidth, int boxHeight, float boxTop)
 {
@@ -300,10 +553,9 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         return;
 
     // The box's and the held area's colour in each row: a guide row blends over both, the way
-    // JUCE blends a line over them. Split into blue-red and green-alpha bytes as well, so that
-    // the edges can blend four rows of a column at once; three more rows keep those reads in
-    // bounds.
-    const auto rows = (size_t) bottom + 3;
+    // JUCE blends a line over them. Seven more rows keep the reads of up to eight rows at once
+    // in bounds.
+    const auto rows = (size_t) bottom + 7;
     rowBox.assign (rows, boxPixel.getNativeARGB());
     rowHeld.assign (rows, heldPixel.getNativeARGB());
 
@@ -376,98 +628,30 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             line[x] = values[x - c];
     };
 
-    // Alphas 0..256 for four rows of one column of an area: 256 where the area covers the pixel
-    // completely, 0 where it misses it, its share in between on its edge. What the column's rows
-    // have in common is taken once.
-    struct ColumnShares
+    const auto writeEdgeRun = edgeWriter();
+
+    const auto columnOf = [] (const Edges& e, size_t c)
     {
-        ColumnShares (const Edges& e, size_t c) noexcept
-            : bandRow (e.band[c])
-            , solidRow (e.solid[c])
-            , band (_mm_set1_epi32 (bandRow))
-            , solid (_mm_set1_epi32 (solidRow))
-            , top (_mm_set1_ps (e.top[c]))
-            , drop (_mm_set1_ps (e.drop[c]))
-            , halfReciprocal (_mm_set1_ps (e.halfReciprocal[c]))
-            , stepShares (e.stepped[c] != 0 ? e.shares.data() + e.offset[c] : nullptr)
-        {
-        }
-
-        __m128i at (int row, __m128i rowNumbers) const noexcept
-        {
-            const auto notFull = _mm_cmpgt_epi32 (solid, rowNumbers);
-            const auto edge = _mm_andnot_si128 (_mm_cmpgt_epi32 (band, rowNumbers), notFull);
-            const auto full = _mm_andnot_si128 (notFull, _mm_set1_epi32 (256));
-
-            if (_mm_movemask_epi8 (edge) == 0)
-                return full;
-
-            if (stepShares != nullptr)
-            {
-                // Cut into JUCE's steps: the shares worked out for its rows.
-                alignas (16) int four[4];
-                _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
-
-                for (int j = 0; j < 4; ++j)
-                    if (row + j >= bandRow && row + j < solidRow)
-                        four[j] = stepShares[row + j - bandRow];
-
-                return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
-            }
-
-            // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where
-            // A (y) is the area between the piece and the line at height y, per unit of width.
-            const auto zero = _mm_setzero_ps();
-            const auto above = _mm_sub_ps (_mm_cvtepi32_ps (rowNumbers), top);
-            const auto below = _mm_add_ps (above, _mm_set1_ps (1.0f));
-            const auto t0 = _mm_min_ps (_mm_max_ps (above, zero), drop);
-            const auto t1 = _mm_min_ps (_mm_max_ps (below, zero), drop);
-            const auto curved =
-                _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (t1, t1), _mm_mul_ps (t0, t0)), halfReciprocal);
-            const auto straight = _mm_sub_ps (_mm_max_ps (_mm_sub_ps (below, drop), zero),
-                                              _mm_max_ps (_mm_sub_ps (above, drop), zero));
-            const auto exact =
-                _mm_cvtps_epi32 (_mm_mul_ps (_mm_add_ps (curved, straight), _mm_set1_ps (256.0f)));
-            return _mm_or_si128 (_mm_and_si128 (edge, exact), full);
-        }
-
-        int bandRow, solidRow;
-        __m128i band, solid;
-        __m128 top, drop, halfReciprocal;
-        const juce::uint16* stepShares; // from the row bandRow on
+        return EdgeColumn{
+            e.band[c], e.solid[c],          e.top[c],
+            e.drop[c], e.halfReciprocal[c], e.stepped[c] != 0 ? e.shares.data() + e.offset[c] : nullptr
+        };
     };
 
-    // Rows [from, to) of column c, which lie on an edge: the box under the held area blended
-    // by its share, the current area over that by its share, four rows at a time.
+    // Rows [from, to) of column c, which lie on an edge.
     const auto writeEdge = [&] (size_t c, int from, int to)
     {
-        const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
-        const ColumnShares heldShares (heldEdges, c), currentShares (currentEdges, c);
-        auto* pixel = reinterpret_cast<juce::uint8*> (lineOf (from) + c);
-
-        for (int row = from; row < to; row += 4)
-        {
-            const auto rowNumbers = _mm_add_epi32 (_mm_set1_epi32 (row), _mm_setr_epi32 (0, 1, 2, 3));
-            const auto boxes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowBox.data() + row));
-            const auto helds = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (rowHeld.data() + row));
-            const auto under = blend (_mm_and_si128 (boxes, lowBytes),
-                                      _mm_srli_epi16 (boxes, 8),
-                                      _mm_and_si128 (helds, lowBytes),
-                                      _mm_srli_epi16 (helds, 8),
-                                      heldShares.at (row, rowNumbers));
-            auto four = blend (_mm_and_si128 (under, lowBytes),
-                               _mm_srli_epi16 (under, 8),
-                               current.blueRed,
-                               current.greenAlpha,
-                               currentShares.at (row, rowNumbers));
-
-            for (int j = 0; j < std::min (4, to - row); ++j)
-            {
-                *reinterpret_cast<juce::uint32*> (pixel) = (juce::uint32) _mm_cvtsi128_si32 (four);
-                four = _mm_srli_si128 (four, 4);
-                pixel += stride;
-            }
-        }
+        const auto held = columnOf (heldEdges, c);
+        const auto currentColumn = columnOf (currentEdges, c);
+        writeEdgeRun ({ held,
+                        currentColumn,
+                        rowBox.data(),
+                        rowHeld.data(),
+                        current.value,
+                        reinterpret_cast<juce::uint8*> (lineOf (from) + c),
+                        stride,
+                        from,
+                        to });
     };
 
     // Bands of rows, each written row by row, then its edges column by column while its rows are

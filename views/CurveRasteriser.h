@@ -79,6 +79,16 @@ public:
     /** Whether this build can write pixels itself at all (a processor with SSE2). */
     static bool isAvailable() noexcept;
 
+    /**
+        How many rows of a column's edge are worked out at once: 8 where the processor has AVX2
+        (chosen once, at the first paint), else 4. Both give the same pixels.
+    */
+    static int edgeLaneRows() noexcept;
+
+    /** [message thread, for tests] Works the edges out 4 or 8 rows at once from now on, if the
+        processor can; returns whether it can. */
+    static bool writeEdgesInLanesOf (int rows) noexcept;
+
 private:
     /** Where each pixel column of the box meets one curve, as columns of numbers. */
     struct Edges

@@ -244,6 +244,29 @@ TEST_P (CurveAreasDrawing, QuickWayPaintsWhatThePlainWayPaints)
     EXPECT_EQ (touchedOutside, 0);
 }
 
+// The edges are worked out eight rows at a time where the processor has AVX2, else four: the same
+// arithmetic in every lane, so the same pixels either way.
+TEST_P (CurveAreasDrawing, EdgesFourOrEightRowsAtATimeAreTheSame)
+{
+    struct LaneRowsKept
+    {
+        int rows = CurveRasteriser::edgeLaneRows();
+        ~LaneRowsKept() { CurveRasteriser::writeEdgesInLanesOf (rows); }
+    } kept;
+
+    if (! CurveRasteriser::writeEdgesInLanesOf (8))
+        GTEST_SKIP() << "this processor has no AVX2";
+
+    const auto c = GetParam();
+    CurveAreas areas;
+    const auto eight = draw (areas, c, true);
+    ASSERT_TRUE (CurveRasteriser::writeEdgesInLanesOf (4));
+    const auto four = draw (areas, c, true);
+    const auto d = compare (four, eight);
+
+    EXPECT_EQ (d.pixels, 0) << "the first at (" << d.first.x << ", " << d.first.y << ")";
+}
+
 INSTANTIATE_TEST_SUITE_P (
     States,
     CurveAreasDrawing,
