@@ -181,7 +181,8 @@ void writeEdgeFourRows (const EdgeRun& run) noexcept
 // paint is its curves' edges.
 #define DRAVLIN_AVX2 __attribute__ ((target ("avx2")))
 
-DRAVLIN_AVX2 inline __m256i sharesOf8 (const EdgeColumn& column, int row, __m256i rowNumbers) noexcept
+DRAVLIN_AVX2 inline __m256i
+    sharesOfEightRowsAvx2 (const EdgeColumn& column, int row, __m256i rowNumbers) noexcept
 {
     const auto notFull = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (column.solidRow), rowNumbers);
     const auto edge =
@@ -218,7 +219,7 @@ DRAVLIN_AVX2 inline __m256i sharesOf8 (const EdgeColumn& column, int row, __m256
     return _mm256_or_si256 (_mm256_and_si256 (edge, exact), full);
 }
 
-DRAVLIN_AVX2 inline __m256i blend8 (__m256i x, __m256i y, __m256i a) noexcept
+DRAVLIN_AVX2 inline __m256i blendEightAvx2 (__m256i x, __m256i y, __m256i a) noexcept
 {
     const auto lowBytes = _mm256_set1_epi32 (0x00ff00ff);
     const auto a16 = _mm256_or_si256 (a, _mm256_slli_epi32 (a, 16));
@@ -234,7 +235,7 @@ DRAVLIN_AVX2 inline __m256i blend8 (__m256i x, __m256i y, __m256i a) noexcept
     return _mm256_or_si256 (blueRed, greenAlpha);
 }
 
-DRAVLIN_AVX2 void writeEdgeEightRows (const EdgeRun& run) noexcept
+DRAVLIN_AVX2 void writeEdgeEightRowsAvx2 (const EdgeRun& run) noexcept
 {
     const auto current = _mm256_set1_epi32 ((int) run.currentPixel);
     auto* pixel = run.firstPixel;
@@ -245,8 +246,9 @@ DRAVLIN_AVX2 void writeEdgeEightRows (const EdgeRun& run) noexcept
             _mm256_add_epi32 (_mm256_set1_epi32 (row), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
         const auto boxes = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.rowBox + row));
         const auto helds = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.rowHeld + row));
-        const auto under = blend8 (boxes, helds, sharesOf8 (run.held, row, rowNumbers));
-        const auto eight = blend8 (under, current, sharesOf8 (run.current, row, rowNumbers));
+        const auto under = blendEightAvx2 (boxes, helds, sharesOfEightRowsAvx2 (run.held, row, rowNumbers));
+        const auto eight =
+            blendEightAvx2 (under, current, sharesOfEightRowsAvx2 (run.current, row, rowNumbers));
         auto four = _mm256_castsi256_si128 (eight);
         const auto rows = std::min (8, run.to - row);
 
@@ -266,7 +268,7 @@ DRAVLIN_AVX2 void writeEdgeEightRows (const EdgeRun& run) noexcept
 
 using EdgeWriter = void (*) (const EdgeRun&) noexcept;
 
-bool runsAvx2() noexcept
+bool avx2Runs() noexcept
 {
 #if DRAVLIN_EDGES_AVX2
     __builtin_cpu_init();
@@ -280,7 +282,7 @@ bool runsAvx2() noexcept
 EdgeWriter& edgeWriter() noexcept
 {
 #if DRAVLIN_EDGES_AVX2
-    static EdgeWriter writer = runsAvx2() ? writeEdgeEightRows : writeEdgeFourRows;
+    static EdgeWriter writer = avx2Runs() ? writeEdgeEightRowsAvx2 : writeEdgeFourRows;
 #else
     static EdgeWriter writer = writeEdgeFourRows;
 #endif
@@ -305,9 +307,9 @@ bool CurveRasteriser::writeEdgesInLanesOf (int rows) noexcept
     }
 
 #if DRAVLIN_EDGES_AVX2
-    if (rows == 8 && runsAvx2())
+    if (rows == 8 && avx2Runs())
     {
-        edgeWriter() = writeEdgeEightRows;
+        edgeWriter() = writeEdgeEightRowsAvx2;
         return true;
     }
 #endif
@@ -319,7 +321,7 @@ bool CurveRasteriser::writeEdgesInLanesOf (int rows) noexcept
 int CurveRasteriser::edgeLaneRows() noexcept
 {
 #if DRAVLIN_EDGES_AVX2
-    if (edgeWriter() == writeEdgeEightRows)
+    if (edgeWriter() == writeEdgeEightRowsAvx2)
         return 8;
 #endif
     return DRAVLIN_PIXELS_SSE2 != 0 ? 4 : 0;
