@@ -9,6 +9,8 @@
 namespace
 {
 constexpr int kGroupColumns = 16;
+// Four groups: a run this long of one colour takes one test rather than four.
+constexpr int kBlockColumns = 4 * kGroupColumns;
 // Rows written before their edges are: few enough for them to stay in the processor's cache at
 // the widest editor, enough for a column's edge to be written in long runs.
 constexpr int kBandRows = 32;
@@ -520,6 +522,7 @@ bool CurveRasteriser::paint (juce::Graphics& g,
 
     summarise (quads, 4);
     summarise (groups, kGroupColumns);
+    summarise (blocks, kBlockColumns);
 
     boxPixel = boxColour.getPixelARGB();
     heldPixel = held.colour.getPixelARGB();
@@ -670,53 +673,71 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
             const auto boxHere = _mm_set1_epi32 ((int) rowBox[(size_t) row]);
             const auto heldHere = _mm_set1_epi32 ((int) rowHeld[(size_t) row]);
 
-            for (auto groupStart = left - left % kGroupColumns; groupStart < right;
-                 groupStart += kGroupColumns)
+            // Columns [c0, c1) of the run of columns from runStart, all of one colour: four pixels a
+            // store where the run is whole.
+            const auto fillRun = [line] (int runStart, int runColumns, int c0, int c1, juce::uint32 value)
             {
-                const auto c0 = std::max (groupStart, left);
-                const auto c1 = std::min (groupStart + kGroupColumns, right);
-                const auto colour = uniformColour (groups[(size_t) (groupStart / kGroupColumns)], row);
-
-                if (colour != none)
+                if (c0 == runStart && c1 == runStart + runColumns)
                 {
-                    const auto value = valueOf (colour, row);
+                    const auto run = _mm_set1_epi32 ((int) value);
+                    auto* p = reinterpret_cast<__m128i*> (line + runStart);
 
-                    if (c0 == groupStart && c1 == groupStart + kGroupColumns)
-                    {
-                        const auto run = _mm_set1_epi32 ((int) value);
-                        auto* p = reinterpret_cast<__m128i*> (line + groupStart);
+                    for (int k = 0; k < runColumns / 4; ++k)
+                        _mm_storeu_si128 (p + k, run);
+                }
+                else
+                {
+                    std::fill (line + c0, line + c1, value);
+                }
+            };
 
-                        for (int k = 0; k < kGroupColumns / 4; ++k)
-                            _mm_storeu_si128 (p + k, run);
-                    }
-                    else
-                    {
-                        std::fill (line + c0, line + c1, value);
-                    }
+            for (auto blockStart = left - left % kBlockColumns; blockStart < right;
+                 blockStart += kBlockColumns)
+            {
+                const auto b0 = std::max (blockStart, left);
+                const auto b1 = std::min (blockStart + kBlockColumns, right);
+                const auto blockColour = uniformColour (blocks[(size_t) (blockStart / kBlockColumns)], row);
 
+                if (blockColour != none)
+                {
+                    fillRun (blockStart, kBlockColumns, b0, b1, valueOf (blockColour, row));
                     continue;
                 }
 
-                for (auto c = c0 - c0 % 4; c < c1; c += 4)
+                for (auto groupStart = b0 - b0 % kGroupColumns; groupStart < b1; groupStart += kGroupColumns)
                 {
-                    const auto quadColour = uniformColour (quads[(size_t) c / 4], row);
-                    __m128i four;
+                    const auto c0 = std::max (groupStart, left);
+                    const auto c1 = std::min (groupStart + kGroupColumns, right);
+                    const auto colour = uniformColour (groups[(size_t) (groupStart / kGroupColumns)], row);
 
-                    if (quadColour != none)
+                    if (colour != none)
                     {
-                        four = _mm_set1_epi32 ((int) valueOf (quadColour, row));
-                    }
-                    else
-                    {
-                        const auto heldNotFull =
-                            _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
-                        const auto currentNotFull =
-                            _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
-                        four =
-                            select (currentNotFull, select (heldNotFull, boxHere, heldHere), current.pixels);
+                        fillRun (groupStart, kGroupColumns, c0, c1, valueOf (colour, row));
+                        continue;
                     }
 
-                    store (line, c, c0, c1, four);
+                    for (auto c = c0 - c0 % 4; c < c1; c += 4)
+                    {
+                        const auto quadColour = uniformColour (quads[(size_t) c / 4], row);
+                        __m128i four;
+
+                        if (quadColour != none)
+                        {
+                            four = _mm_set1_epi32 ((int) valueOf (quadColour, row));
+                        }
+                        else
+                        {
+                            const auto heldNotFull =
+                                _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
+                            const auto currentNotFull =
+                                _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
+                            four = select (currentNotFull,
+                                           select (heldNotFull, boxHere, heldHere),
+                                           current.pixels);
+                        }
+
+                        store (line, c, c0, c1, four);
+                    }
                 }
             }
         }

@@ -22,8 +22,8 @@
     within a sixty-fourth of the exact area, and the rasteriser takes the exact area, worked out
     four rows of a column at a time.
 
-    The picture is written in bands of rows. Each row of a band first takes, sixteen or four
-    pixels at a time, the colours its pixels have away from the edges: one of the row's colours,
+    The picture is written in bands of rows. Each row of a band first takes, sixty-four, sixteen
+    or four pixels at a time, the colours its pixels have away from the edges: one of the row's colours,
     worked out once with JUCE's own pixel arithmetic, so they match the plain drawing to the bit.
     Then each column's edge pixels within the band are written over them, while the band is still
     in the processor's cache: only the rows where an area's share shows, not every row where some
@@ -137,7 +137,7 @@ private:
                     int boxTop);
 
     Edges heldEdges, currentEdges;
-    std::vector<Group> quads, groups; // of four columns, of sixteen
+    std::vector<Group> quads, groups, blocks; // of four columns, of sixteen, of sixty-four
     juce::PixelARGB boxPixel, heldPixel, currentPixel;
     /** The box's and the held area's pixel value in each row, with the guide rows over them. */
     std::vector<juce::uint32> rowBox, rowHeld;
