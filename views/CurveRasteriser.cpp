@@ -520,7 +520,6 @@ bool CurveRasteriser::paint (juce::Graphics& g,
         }
     };
 
-    summarise (quads, 4);
     summarise (groups, kGroupColumns);
     summarise (blocks, kBlockColumns);
 
@@ -716,27 +715,21 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                         continue;
                     }
 
+                    // Each pixel by where the areas cover it completely, without a test that the
+                    // processor could foresee no better than the curves; an edge pixel's colour
+                    // here is written over.
                     for (auto c = c0 - c0 % 4; c < c1; c += 4)
                     {
-                        const auto quadColour = uniformColour (quads[(size_t) c / 4], row);
-                        __m128i four;
-
-                        if (quadColour != none)
-                        {
-                            four = _mm_set1_epi32 ((int) valueOf (quadColour, row));
-                        }
-                        else
-                        {
-                            const auto heldNotFull =
-                                _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
-                            const auto currentNotFull =
-                                _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
-                            four = select (currentNotFull,
-                                           select (heldNotFull, boxHere, heldHere),
-                                           current.pixels);
-                        }
-
-                        store (line, c, c0, c1, four);
+                        const auto heldNotFull =
+                            _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
+                        const auto currentNotFull =
+                            _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
+                        store (
+                            line,
+                            c,
+                            c0,
+                            c1,
+                            select (currentNotFull, select (heldNotFull, boxHere, heldHere), current.pixels));
                     }
                 }
             }

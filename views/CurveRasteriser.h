@@ -137,7 +137,7 @@ private:
                     int boxTop);
 
     Edges heldEdges, currentEdges;
-    std::vector<Group> quads, groups, blocks; // of four columns, of sixteen, of sixty-four
+    std::vector<Group> groups, blocks; // of sixteen columns, of sixty-four
     juce::PixelARGB boxPixel, heldPixel, currentPixel;
     /** The box's and the held area's pixel value in each row, with the guide rows over them. */
     std::vector<juce::uint32> rowBox, rowHeld;
