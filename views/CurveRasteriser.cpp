@@ -178,6 +178,46 @@ void writeEdgeFourRows (const EdgeRun& run) noexcept
     }
 }
 
+/** Columns [from, to) of a row where the areas' edges may lie: each pixel the box's, the held
+    area's or the current area's colour by where the areas cover it completely. An edge pixel's
+    colour here is written over afterwards. */
+struct MixedRun
+{
+    const int* heldSolid;    // from this row down, the held area covers a column completely
+    const int* currentSolid; // the current area
+    juce::uint32* line;
+    int from, to, row;
+    juce::uint32 box, held, current; // the row's colours
+};
+
+/** Four columns at a time, without a test the processor could foresee no better than the curves. */
+void writeMixedFourColumns (const MixedRun& run) noexcept
+{
+    const auto rowNumber = _mm_set1_epi32 (run.row);
+    const auto box = _mm_set1_epi32 ((int) run.box);
+    const auto held = _mm_set1_epi32 ((int) run.held);
+    const auto current = _mm_set1_epi32 ((int) run.current);
+
+    for (auto c = run.from - run.from % 4; c < run.to; c += 4)
+    {
+        const auto heldNotFull = _mm_cmpgt_epi32 (load (run.heldSolid + c), rowNumber);
+        const auto currentNotFull = _mm_cmpgt_epi32 (load (run.currentSolid + c), rowNumber);
+        const auto four = select (currentNotFull, select (heldNotFull, box, held), current);
+
+        if (c >= run.from && c + 4 <= run.to)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (run.line + c), four);
+            continue;
+        }
+
+        alignas (16) juce::uint32 values[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (values), four);
+
+        for (auto x = std::max (c, run.from); x < std::min (c + 4, run.to); ++x)
+            run.line[x] = values[x - c];
+    }
+}
+
 #if DRAVLIN_EDGES_AVX2
 // Eight rows at a time, on processors with AVX2 (chosen at run time): most of a small editor's
 // paint is its curves' edges.
@@ -265,10 +305,53 @@ DRAVLIN_AVX2 void writeEdgeEightRowsAvx2 (const EdgeRun& run) noexcept
         }
     }
 }
+DRAVLIN_AVX2 void writeMixedEightColumnsAvx2 (const MixedRun& run) noexcept
+{
+    const auto rowNumber = _mm256_set1_epi32 (run.row);
+    const auto box = _mm256_set1_epi32 ((int) run.box);
+    const auto held = _mm256_set1_epi32 ((int) run.held);
+    const auto current = _mm256_set1_epi32 ((int) run.current);
+
+    for (auto c = run.from - run.from % 8; c < run.to; c += 8)
+    {
+        const auto heldNotFull =
+            _mm256_cmpgt_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.heldSolid + c)),
+                                rowNumber);
+        const auto currentNotFull =
+            _mm256_cmpgt_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (run.currentSolid + c)),
+                                rowNumber);
+        const auto eight =
+            _mm256_blendv_epi8 (current, _mm256_blendv_epi8 (held, box, heldNotFull), currentNotFull);
+
+        if (c >= run.from && c + 8 <= run.to)
+        {
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (run.line + c), eight);
+            continue;
+        }
+
+        alignas (32) juce::uint32 values[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (values), eight);
+
+        for (auto x = std::max (c, run.from); x < std::min (c + 8, run.to); ++x)
+            run.line[x] = values[x - c];
+    }
+}
+
 #undef DRAVLIN_AVX2
 #endif
 
-using EdgeWriter = void (*) (const EdgeRun&) noexcept;
+/** What writes the edges and the rows around them: four pixels at a time, or eight. */
+struct LaneWriters
+{
+    void (*edge) (const EdgeRun&) noexcept;
+    void (*mixed) (const MixedRun&) noexcept;
+    int lanes;
+};
+
+constexpr LaneWriters kFourLanes{ writeEdgeFourRows, writeMixedFourColumns, 4 };
+#if DRAVLIN_EDGES_AVX2
+constexpr LaneWriters kEightLanes{ writeEdgeEightRowsAvx2, writeMixedEightColumnsAvx2, 8 };
+#endif
 
 bool avx2Runs() noexcept
 {
@@ -280,15 +363,15 @@ bool avx2Runs() noexcept
 #endif
 }
 
-/** The edge writer in use: the widest this processor runs, chosen once, unless a test chose. */
-EdgeWriter& edgeWriter() noexcept
+/** The writers in use: the widest this processor runs, chosen once, unless a test chose. */
+LaneWriters& laneWriters() noexcept
 {
 #if DRAVLIN_EDGES_AVX2
-    static EdgeWriter writer = avx2Runs() ? writeEdgeEightRowsAvx2 : writeEdgeFourRows;
+    static LaneWriters writers = avx2Runs() ? kEightLanes : kFourLanes;
 #else
-    static EdgeWriter writer = writeEdgeFourRows;
+    static LaneWriters writers = kFourLanes;
 #endif
-    return writer;
+    return writers;
 }
 } // namespace
 #endif
@@ -299,35 +382,28 @@ CurveRasteriser::~CurveRasteriser() = default;
 
 bool CurveRasteriser::isAvailable() noexcept { return DRAVLIN_PIXELS_SSE2 != 0; }
 
-bool CurveRasteriser::writeEdgesInLanesOf (int rows) noexcept
+bool CurveRasteriser::useLanesOf (int pixels) noexcept
 {
 #if DRAVLIN_PIXELS_SSE2
-    if (rows == 4)
+    if (pixels == 4)
     {
-        edgeWriter() = writeEdgeFourRows;
+        laneWriters() = kFourLanes;
         return true;
     }
 
 #if DRAVLIN_EDGES_AVX2
-    if (rows == 8 && avx2Runs())
+    if (pixels == 8 && avx2Runs())
     {
-        edgeWriter() = writeEdgeEightRowsAvx2;
+        laneWriters() = kEightLanes;
         return true;
     }
 #endif
 #endif
-    juce::ignoreUnused (rows);
+    juce::ignoreUnused (pixels);
     return false;
 }
 
-int CurveRasteriser::edgeLaneRows() noexcept
-{
-#if DRAVLIN_EDGES_AVX2
-    if (edgeWriter() == writeEdgeEightRowsAvx2)
-        return 8;
-#endif
-    return DRAVLIN_PIXELS_SSE2 != 0 ? 4 : 0;
-}
+int CurveRasteriser::lanes() noexcept { return DRAVLIN_PIXELS_SSE2 != 0 ? laneWriters().lanes : 0; }
 
 void CurveRasteriser::Edges::measure (const Area& area, int scale, int boxWidth, int boxHeight, float boxTop)
 {
@@ -616,23 +692,8 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         return colour == box ? rowBox[(size_t) row] : colour == held ? rowHeld[(size_t) row] : current.value;
     };
 
-    // Four pixels from column c into a row, only those within columns [c0, c1).
-    const auto store = [] (juce::uint32* line, int c, int c0, int c1, __m128i four)
-    {
-        if (c >= c0 && c + 4 <= c1)
-        {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + c), four);
-            return;
-        }
-
-        alignas (16) juce::uint32 values[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (values), four);
-
-        for (auto x = std::max (c, c0); x < std::min (c + 4, c1); ++x)
-            line[x] = values[x - c];
-    };
-
-    const auto writeEdgeRun = edgeWriter();
+    const auto writeEdgeRun = laneWriters().edge;
+    const auto writeMixed = laneWriters().mixed;
 
     const auto columnOf = [] (const Edges& e, size_t c)
     {
@@ -668,9 +729,6 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         for (int row = bandTop; row < bandBottom; ++row)
         {
             auto* line = lineOf (row);
-            const auto rowNumber = _mm_set1_epi32 (row);
-            const auto boxHere = _mm_set1_epi32 ((int) rowBox[(size_t) row]);
-            const auto heldHere = _mm_set1_epi32 ((int) rowHeld[(size_t) row]);
 
             // Columns [c0, c1) of the run of columns from runStart, all of one colour: four pixels a
             // store where the run is whole.
@@ -703,35 +761,15 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                     continue;
                 }
 
-                for (auto groupStart = b0 - b0 % kGroupColumns; groupStart < b1; groupStart += kGroupColumns)
-                {
-                    const auto c0 = std::max (groupStart, left);
-                    const auto c1 = std::min (groupStart + kGroupColumns, right);
-                    const auto colour = uniformColour (groups[(size_t) (groupStart / kGroupColumns)], row);
-
-                    if (colour != none)
-                    {
-                        fillRun (groupStart, kGroupColumns, c0, c1, valueOf (colour, row));
-                        continue;
-                    }
-
-                    // Each pixel by where the areas cover it completely, without a test that the
-                    // processor could foresee no better than the curves; an edge pixel's colour
-                    // here is written over.
-                    for (auto c = c0 - c0 % 4; c < c1; c += 4)
-                    {
-                        const auto heldNotFull =
-                            _mm_cmpgt_epi32 (load (heldEdges.solid.data() + c), rowNumber);
-                        const auto currentNotFull =
-                            _mm_cmpgt_epi32 (load (currentEdges.solid.data() + c), rowNumber);
-                        store (
-                            line,
-                            c,
-                            c0,
-                            c1,
-                            select (currentNotFull, select (heldNotFull, boxHere, heldHere), current.pixels));
-                    }
-                }
+                writeMixed ({ heldEdges.solid.data(),
+                              currentEdges.solid.data(),
+                              line,
+                              b0,
+                              b1,
+                              row,
+                              rowBox[(size_t) row],
+                              rowHeld[(size_t) row],
+                              current.value });
             }
         }
 

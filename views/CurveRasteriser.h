@@ -80,14 +80,14 @@ public:
     static bool isAvailable() noexcept;
 
     /**
-        How many rows of a column's edge are worked out at once: 8 where the processor has AVX2
-        (chosen once, at the first paint), else 4. Both give the same pixels.
+        How many pixels of a row, or of a column's edge, are worked out at once: 8 where the
+        processor has AVX2 (chosen once, at the first paint), else 4. Both give the same pixels.
     */
-    static int edgeLaneRows() noexcept;
+    static int lanes() noexcept;
 
-    /** [message thread, for tests] Works the edges out 4 or 8 rows at once from now on, if the
-        processor can; returns whether it can. */
-    static bool writeEdgesInLanesOf (int rows) noexcept;
+    /** [message thread, for tests] Works 4 or 8 pixels out at once from now on, if the processor
+        can; returns whether it can. */
+    static bool useLanesOf (int pixels) noexcept;
 
 private:
     /** Where each pixel column of the box meets one curve, as columns of numbers. */

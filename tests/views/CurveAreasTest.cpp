@@ -244,23 +244,23 @@ TEST_P (CurveAreasDrawing, QuickWayPaintsWhatThePlainWayPaints)
     EXPECT_EQ (touchedOutside, 0);
 }
 
-// The edges are worked out eight rows at a time where the processor has AVX2, else four: the same
+// The pixels are worked out eight at a time where the processor has AVX2, else four: the same
 // arithmetic in every lane, so the same pixels either way.
-TEST_P (CurveAreasDrawing, EdgesFourOrEightRowsAtATimeAreTheSame)
+TEST_P (CurveAreasDrawing, FourOrEightPixelsAtATimeAreTheSame)
 {
-    struct LaneRowsKept
+    struct LanesKept
     {
-        int rows = CurveRasteriser::edgeLaneRows();
-        ~LaneRowsKept() { CurveRasteriser::writeEdgesInLanesOf (rows); }
+        int lanes = CurveRasteriser::lanes();
+        ~LanesKept() { CurveRasteriser::useLanesOf (lanes); }
     } kept;
 
-    if (! CurveRasteriser::writeEdgesInLanesOf (8))
+    if (! CurveRasteriser::useLanesOf (8))
         GTEST_SKIP() << "this processor has no AVX2";
 
     const auto c = GetParam();
     CurveAreas areas;
     const auto eight = draw (areas, c, true);
-    ASSERT_TRUE (CurveRasteriser::writeEdgesInLanesOf (4));
+    ASSERT_TRUE (CurveRasteriser::useLanesOf (4));
     const auto four = draw (areas, c, true);
     const auto d = compare (four, eight);
 
