@@ -1,5 +1,7 @@
 #include "panel/Dravlin.h"
 
+#include "views/PixelTarget.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -577,7 +579,10 @@ void Dravlin::paintPanel (juce::Graphics& g, juce::Colour background)
             for (const auto& box : opaqueBoxes())
                 g.excludeClipRegion (box);
 
-        g.fillAll (background);
+        if (plainDrawing || ! background.isOpaque())
+            g.fillAll (background);
+        else
+            PixelTarget::fillOpaque (g, g.getClipBounds(), background);
     }
 
     paintParts (g);

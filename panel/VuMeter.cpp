@@ -1,5 +1,7 @@
 #include "panel/VuMeter.h"
 
+#include "views/PixelTarget.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -169,8 +171,15 @@ void VuMeter::draw (juce::Graphics& g) const
                                                               (int) std::floor (bar.first.getRight()),
                                                               (int) std::floor (bar.first.getBottom())));
 
-        g.setColour (kBackground);
-        g.fillRect (getBounds());
+        if (plainDrawing)
+        {
+            g.setColour (kBackground);
+            g.fillRect (getBounds());
+        }
+        else
+        {
+            PixelTarget::fillOpaque (g, getBounds(), kBackground);
+        }
     }
 
     for (const auto& bar : bars)

@@ -1,5 +1,6 @@
 #include "views/PixelTarget.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace juce
@@ -52,4 +53,41 @@ std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g, juce::Rectangle<i
         return std::nullopt;
 
     return target;
+}
+
+void PixelTarget::fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+{
+    jassert (colour.isOpaque());
+    const auto target = DRAVLIN_PIXELS_SSE2 != 0 && colour.isOpaque() ? of (g, area) : std::nullopt;
+
+    if (! target)
+    {
+        g.setColour (colour);
+        g.fillRect (area);
+        return;
+    }
+
+    if (target->pixels == nullptr)
+        return; // nothing of it can be seen
+
+#if DRAVLIN_PIXELS_SSE2
+    const auto value = colour.getPixelARGB().getNativeARGB();
+    const auto four = _mm_set1_epi32 ((int) value);
+    const auto origin = target->clip.getBounds().getPosition();
+
+    for (const auto& r : target->clip)
+    {
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            auto* line = reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y))
+                         + (r.getX() - origin.x);
+            auto x = 0;
+
+            for (; x + 4 <= r.getWidth(); x += 4)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), four);
+
+            std::fill (line + x, line + r.getWidth(), value);
+        }
+    }
+#endif
 }

@@ -44,4 +44,11 @@ struct PixelTarget
         own kind may: a whole ARGB pixel written there is the same colour.)
     */
     static std::optional<PixelTarget> of (juce::Graphics& g, juce::Rectangle<int> area);
+
+    /**
+        Fills area (in g's coordinates) within g's clip with an opaque colour, as g.fillRect does:
+        straight into the software renderer's image, sixteen bytes a store, where of() gives it
+        (JUCE's own fill writes a pixel at a time), else through g.fillRect.
+    */
+    static void fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
 };
