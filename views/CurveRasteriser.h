@@ -19,17 +19,18 @@
     or rises about one row per column, that differs from the exact area under it by up to an
     eighth of a pixel, so there the rasteriser cuts the piece into the same steps. Where a piece
     is steep (over eight rows a column) or flat (over sixteen columns a row), JUCE's steps come
-    within a sixty-fourth of the exact area, and the rasteriser takes the exact area, worked out
-    four rows of a column at a time.
+    within a sixty-fourth of the exact area, and the rasteriser takes the exact area.
 
-    The picture is written in bands of rows. Each row of a band first takes, sixty-four, sixteen
-    or four pixels at a time, the colours its pixels have away from the edges: one of the row's colours,
-    worked out once with JUCE's own pixel arithmetic, so they match the plain drawing to the bit.
+    The picture is written in bands of rows. Each row of a band first takes the colours its pixels
+    have away from the edges: one of the row's colours, worked out once with JUCE's own pixel
+    arithmetic, so they match the plain drawing to the bit; a run of sixty-four columns that all
+    take one colour is written as such, the rest by where the areas cover each pixel completely.
     Then each column's edge pixels within the band are written over them, while the band is still
     in the processor's cache: only the rows where an area's share shows, not every row where some
     neighbouring column has an edge. Edge pixels are blended from their shares, rounded a little
     differently from JUCE's blending: a channel there differs from the plain drawing by a few
-    steps.
+    steps. Both steps work out eight pixels at once where the processor has AVX2 (chosen at run
+    time), four with SSE2 elsewhere, the same arithmetic in every lane.
 
     paint() declines (returns false, having written nothing) unless the context is JUCE's
     software renderer giving access to its image, with a clip that is a list of rectangles, a
@@ -137,7 +138,7 @@ private:
                     int boxTop);
 
     Edges heldEdges, currentEdges;
-    std::vector<Group> groups, blocks; // of sixteen columns, of sixty-four
+    std::vector<Group> groups, blocks; // of sixteen columns (for the edges), of sixty-four
     juce::PixelARGB boxPixel, heldPixel, currentPixel;
     /** The box's and the held area's pixel value in each row, with the guide rows over them. */
     std::vector<juce::uint32> rowBox, rowHeld;
