@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -36,27 +37,6 @@ constexpr float kFlatColumns = 16.0f;
 
 namespace
 {
-/** One colour of a row: as a pixel value, and split into its blue-red and green-alpha bytes in
-    16-bit lanes, for blending four pixels at once. */
-struct LaneColour
-{
-    juce::uint32 value;
-    __m128i pixels, blueRed, greenAlpha;
-
-    explicit LaneColour (juce::PixelARGB p) noexcept
-        : LaneColour (p.getNativeARGB())
-    {
-    }
-
-    explicit LaneColour (juce::uint32 nativeValue) noexcept
-        : value (nativeValue)
-        , pixels (_mm_set1_epi32 ((int) value))
-        , blueRed (_mm_and_si128 (pixels, _mm_set1_epi32 (0x00ff00ff)))
-        , greenAlpha (_mm_srli_epi16 (pixels, 8))
-    {
-    }
-};
-
 /** Four pixels, each (x * (256 - a) + y * a) / 256 per channel, as JUCE blends a colour over
     another; x and y split into their blue-red and green-alpha bytes, a in 0..256, one per pixel. */
 inline __m128i
@@ -150,7 +130,9 @@ inline __m128i sharesOf (const EdgeColumn& column, int row, __m128i rowNumbers) 
 void writeEdgeFourRows (const EdgeRun& run) noexcept
 {
     const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
-    const LaneColour current (run.currentPixel);
+    const auto current = _mm_set1_epi32 ((int) run.currentPixel);
+    const auto currentBlueRed = _mm_and_si128 (current, lowBytes);
+    const auto currentGreenAlpha = _mm_srli_epi16 (current, 8);
     auto* pixel = run.firstPixel;
 
     for (int row = run.from; row < run.to; row += 4)
@@ -165,8 +147,8 @@ void writeEdgeFourRows (const EdgeRun& run) noexcept
                                   sharesOf (run.held, row, rowNumbers));
         auto four = blend (_mm_and_si128 (under, lowBytes),
                            _mm_srli_epi16 (under, 8),
-                           current.blueRed,
-                           current.greenAlpha,
+                           currentBlueRed,
+                           currentGreenAlpha,
                            sharesOf (run.current, row, rowNumbers));
 
         for (int j = 0; j < std::min (4, run.to - row); ++j)
@@ -575,8 +557,8 @@ bool CurveRasteriser::paint (juce::Graphics& g,
     heldEdges.measure (held, scale, deviceBox.getWidth(), deviceBox.getHeight(), (float) box.getY());
     currentEdges.measure (current, scale, deviceBox.getWidth(), deviceBox.getHeight(), (float) box.getY());
 
-    // What each four columns hold, and each sixteen: rows of them are written as runs where
-    // they can, and only the rest pixel by pixel.
+    // What each sixteen columns hold, and each sixty-four: a row of sixty-four is written as one
+    // run where it can, and the edges pass over the sixteen they do not reach.
     const auto summarise = [&] (std::vector<Group>& summaries, size_t width)
     {
         summaries.resize ((columns + width - 1) / width);
@@ -658,38 +640,26 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         rowHeld[(size_t) row] = heldHere.getNativeARGB();
     }
 
-    const LaneColour current (currentPixel);
+    const auto currentValue = currentPixel.getNativeARGB();
     const auto stride = (size_t) pixels.lineStride;
     auto* const firstLine =
         reinterpret_cast<juce::uint8*> (pixels.getLinePointer (boxOrigin.y + top)) + 4 * boxOrigin.x;
     const auto lineOf = [&] (int row)
     { return reinterpret_cast<juce::uint32*> (firstLine + (size_t) (row - top) * stride); };
 
-    enum Colour
+    // The one colour all of a block's pixels in a row take, if they take one.
+    const auto uniformValue = [&] (const Group& block, int row) -> std::optional<juce::uint32>
     {
-        none,
-        box,
-        held,
-        currentColour
-    };
+        if (row >= block.lastCurrentSolid)
+            return currentValue;
 
-    // The one colour all of a group's pixels in a row take, if they take one.
-    const auto uniformColour = [] (const Group& group, int row)
-    {
-        if (row >= group.lastCurrentSolid)
-            return currentColour;
+        if (row < block.firstBand)
+            return rowBox[(size_t) row];
 
-        if (row < group.firstBand)
-            return box;
+        if (row >= block.lastHeldSolid && row < block.firstCurrentBand)
+            return rowHeld[(size_t) row];
 
-        if (row >= group.lastHeldSolid && row < group.firstCurrentBand)
-            return held;
-
-        return none;
-    };
-
-    const auto valueOf = [&] (Colour colour, int row) {
-        return colour == box ? rowBox[(size_t) row] : colour == held ? rowHeld[(size_t) row] : current.value;
+        return std::nullopt;
     };
 
     const auto writeEdgeRun = laneWriters().edge;
@@ -712,7 +682,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                         currentColumn,
                         rowBox.data(),
                         rowHeld.data(),
-                        current.value,
+                        currentValue,
                         reinterpret_cast<juce::uint8*> (lineOf (from) + c),
                         stride,
                         from,
@@ -730,34 +700,27 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
         {
             auto* line = lineOf (row);
 
-            // Columns [c0, c1) of the run of columns from runStart, all of one colour: four pixels a
-            // store where the run is whole.
-            const auto fillRun = [line] (int runStart, int runColumns, int c0, int c1, juce::uint32 value)
-            {
-                if (c0 == runStart && c1 == runStart + runColumns)
-                {
-                    const auto run = _mm_set1_epi32 ((int) value);
-                    auto* p = reinterpret_cast<__m128i*> (line + runStart);
-
-                    for (int k = 0; k < runColumns / 4; ++k)
-                        _mm_storeu_si128 (p + k, run);
-                }
-                else
-                {
-                    std::fill (line + c0, line + c1, value);
-                }
-            };
-
             for (auto blockStart = left - left % kBlockColumns; blockStart < right;
                  blockStart += kBlockColumns)
             {
                 const auto b0 = std::max (blockStart, left);
                 const auto b1 = std::min (blockStart + kBlockColumns, right);
-                const auto blockColour = uniformColour (blocks[(size_t) (blockStart / kBlockColumns)], row);
 
-                if (blockColour != none)
+                if (const auto value = uniformValue (blocks[(size_t) (blockStart / kBlockColumns)], row))
                 {
-                    fillRun (blockStart, kBlockColumns, b0, b1, valueOf (blockColour, row));
+                    if (b0 == blockStart && b1 == blockStart + kBlockColumns)
+                    {
+                        const auto run = _mm_set1_epi32 ((int) *value);
+                        auto* p = reinterpret_cast<__m128i*> (line + blockStart);
+
+                        for (int k = 0; k < kBlockColumns / 4; ++k)
+                            _mm_storeu_si128 (p + k, run);
+                    }
+                    else
+                    {
+                        std::fill (line + b0, line + b1, *value);
+                    }
+
                     continue;
                 }
 
@@ -769,7 +732,7 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
                               row,
                               rowBox[(size_t) row],
                               rowHeld[(size_t) row],
-                              current.value });
+                              currentValue });
             }
         }
 
