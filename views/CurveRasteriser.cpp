@@ -75,7 +75,7 @@ struct EdgeRun
 {
     const EdgeColumn& held;
     const EdgeColumn& current;
-    const juce::uint32* rowBox;  // the box's colour in each row, three (or seven) rows past to
+    const juce::uint32* rowBox;  // the box's colour in each row, and seven rows past to
     const juce::uint32* rowHeld; // the held area's
     juce::uint32 currentPixel;
     juce::uint8* firstPixel; // of row from
@@ -287,6 +287,7 @@ DRAVLIN_AVX2 void writeEdgeEightRowsAvx2 (const EdgeRun& run) noexcept
         }
     }
 }
+
 DRAVLIN_AVX2 void writeMixedEightColumnsAvx2 (const MixedRun& run) noexcept
 {
     const auto rowNumber = _mm256_set1_epi32 (run.row);
