@@ -66,7 +66,9 @@ struct EdgeColumn
 {
     int bandRow, solidRow;
     float top, drop, halfReciprocal;
-    const juce::uint16* stepShares; // from the row bandRow on; nullptr for an exact piece
+    // From the row bandRow on, with seven rows of 0 before it and of 256 after solidRow;
+    // nullptr for an exact piece.
+    const int* stepShares;
 };
 
 /** Rows [from, to) of one pixel column, which lie on an edge: each row's box colour under the
@@ -97,18 +99,10 @@ inline __m128i sharesOf (const EdgeColumn& column, int row, __m128i rowNumbers) 
     if (_mm_movemask_epi8 (edge) == 0)
         return full;
 
+    // Cut into JUCE's steps: the shares worked out for its rows. The rows reach into the edge,
+    // so they lie within the padding on either side of it.
     if (column.stepShares != nullptr)
-    {
-        // Cut into JUCE's steps: the shares worked out for its rows.
-        alignas (16) int four[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (four), full);
-
-        for (int j = 0; j < 4; ++j)
-            if (row + j >= column.bandRow && row + j < column.solidRow)
-                four[j] = column.stepShares[row + j - column.bandRow];
-
-        return _mm_load_si128 (reinterpret_cast<const __m128i*> (four));
-    }
+        return load (column.stepShares + (row - column.bandRow));
 
     // The share of the row [row, row + 1) below the piece: A (row + 1) - A (row), where A (y) is
     // the area between the piece and the line at height y, per unit of width.
@@ -217,16 +211,8 @@ DRAVLIN_AVX2 inline __m256i
         return full;
 
     if (column.stepShares != nullptr)
-    {
-        alignas (32) int eight[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (eight), full);
-
-        for (int j = 0; j < 8; ++j)
-            if (row + j >= column.bandRow && row + j < column.solidRow)
-                eight[j] = column.stepShares[row + j - column.bandRow];
-
-        return _mm256_load_si256 (reinterpret_cast<const __m256i*> (eight));
-    }
+        return _mm256_loadu_si256 (
+            reinterpret_cast<const __m256i*> (column.stepShares + (row - column.bandRow)));
 
     const auto zero = _mm256_setzero_ps();
     const auto drop = _mm256_set1_ps (column.drop);
@@ -501,6 +487,7 @@ void CurveRasteriser::Edges::cutIntoSteps (int xa, int xb, float ya, float yb, i
         band[c] = juce::jlimit (0, boxHeight, (int) std::floor (std::min (left, right)) - 1);
         solid[c] = juce::jlimit (band[c], boxHeight, (int) std::ceil (std::max (left, right)) + 1);
         stepped[c] = -1;
+        shares.insert (shares.end(), kSharePadding, 0);
         offset[c] = (int) shares.size();
 
         for (int row = band[c]; row < solid[c]; ++row)
@@ -523,8 +510,10 @@ void CurveRasteriser::Edges::cutIntoSteps (int xa, int xb, float ya, float yb, i
                 }
             }
 
-            shares.push_back ((juce::uint16) juce::jlimit (0, 256, share >> 8));
+            shares.push_back (juce::jlimit (0, 256, share >> 8));
         }
+
+        shares.insert (shares.end(), kSharePadding, 256);
     }
 }
 

@@ -100,9 +100,13 @@ private:
             lies (at least a sliver), and 1 / (2 * that), for the exact area under it. */
         std::vector<float> top, drop, halfReciprocal;
         /** For a column whose piece is cut into JUCE's steps, all ones, and where its shares
-            (alphas 0..256 for its rows from band on) start in shares; 0 for the others. */
+            (alphas 0..256 for its rows from band on) start in shares; 0 for the others. Each
+            column's shares have kSharePadding rows' worth of 0 before them and of 256 after
+            them, the shares of the rows above and below its edge, so that the shares of eight
+            rows that reach into its edge are read at once. */
         std::vector<int> stepped, offset;
-        std::vector<juce::uint16> shares;
+        std::vector<int> shares;
+        static constexpr int kSharePadding = 7;
 
         /** One upright step of a piece, as JUCE cuts it: its row, where it stands (in 1/256
             pixel) and how tall it is (in 1/256 row). */

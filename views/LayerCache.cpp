@@ -13,6 +13,9 @@ namespace
 // as a few hundred transparent pixels do.
 constexpr int kBandRows = 8;
 constexpr int kLeastGapPixels = 32;
+// Blended straight into the target, each row's painted pixels are blended in runs; a gap this
+// narrow costs less blended (a transparent pixel leaves the picture as it is) than a run more.
+constexpr int kLeastSpanGapPixels = 8;
 } // namespace
 
 const juce::Identifier LayerCache::paintDirectlyProperty ("quorlixPaintLayersDirectly");
@@ -87,8 +90,26 @@ void LayerCache::paintInto (const juce::Font& font,
     // Where the image is painted, band by band: the columns that hold a painted pixel anywhere
     // in the band, in runs.
     content.clear();
+    spans.clear();
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     std::vector<bool> painted ((size_t) pixels.width);
+
+    const auto isPainted = [&pixels] (int x, int y)
+    { return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0; };
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            if (! isPainted (x, y))
+                continue;
+
+            if (! spans.empty() && spans.back().y == y && x - spans.back().right < kLeastSpanGapPixels)
+                spans.back().right = x + 1;
+            else
+                spans.push_back ({ y, x, x + 1 });
+        }
+    }
 
     for (int bandTop = 0; bandTop < pixels.height; bandTop += kBandRows * scale)
     {
@@ -97,7 +118,7 @@ void LayerCache::paintInto (const juce::Font& font,
 
         for (int y = bandTop; y < bandBottom; ++y)
             for (int x = 0; x < pixels.width; ++x)
-                if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0)
+                if (isPainted (x, y))
                     painted[(size_t) x] = true;
 
         int runStart = -1;
@@ -168,7 +189,6 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
         return true; // nothing of it can be seen
 
     const auto& pixels = *target->pixels;
-    const auto scale = imageScale;
     const auto bounds = target->clip.getBounds();
     const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
     const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
@@ -179,11 +199,6 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
     const auto blendFour = [&] (const juce::uint8* from, juce::uint8* to)
     {
         const auto source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from));
-
-        // Most of a layer is transparent: nothing to blend there.
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (source, _mm_setzero_si128())) == 0xffff)
-            return;
-
         const auto destination = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (to));
         const auto rest = _mm_sub_epi32 (_mm_set1_epi32 (256), _mm_srli_epi32 (source, 24));
         const auto rest16 = _mm_or_si128 (rest, _mm_slli_epi32 (rest, 16));
@@ -198,37 +213,36 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), blended);
     };
 
-    for (const auto& piece : content)
+    // The image's pixels land on the picture's from here on, one to one.
+    const auto origin = imageArea.getPosition().transformedBy (target->transform);
+
+    for (const auto& r : target->clip)
     {
-        // The piece in the picture's pixels, and where it starts in the layer's.
-        const auto devicePiece = (piece + imageArea.getPosition()).transformedBy (target->transform);
-        const auto layerOrigin = piece.getPosition() * scale;
-
-        for (const auto& r : target->clip)
+        for (const auto& span : spans)
         {
-            const auto area = r.getIntersection (devicePiece);
+            const auto y = origin.y + span.y;
 
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-            {
-                const auto* from = layer.getPixelPointer (layerOrigin.x + area.getX() - devicePiece.getX(),
-                                                          layerOrigin.y + y - devicePiece.getY());
-                auto* to = pixels.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY());
-                auto x = 0;
+            if (y < r.getY() || y >= r.getBottom())
+                continue;
 
-                for (; x + 4 <= area.getWidth(); x += 4)
-                    blendFour (from + 4 * x, to + 4 * x);
+            const auto left = std::max (origin.x + span.left, r.getX());
+            const auto right = std::min (origin.x + span.right, r.getRight());
 
-                if (x < area.getWidth())
-                {
-                    // The last pixels, through a copy of four.
-                    alignas (16) juce::uint8 fromFour[16] = {}, toFour[16] = {};
-                    const auto n = (size_t) (area.getWidth() - x) * 4;
-                    std::memcpy (fromFour, from + 4 * x, n);
-                    std::memcpy (toFour, to + 4 * x, n);
-                    blendFour (fromFour, toFour);
-                    std::memcpy (to + 4 * x, toFour, n);
-                }
-            }
+            if (left >= right)
+                continue;
+
+            const auto* from = layer.getPixelPointer (left - origin.x, span.y);
+            auto* to = pixels.getPixelPointer (left - bounds.getX(), y - bounds.getY());
+            const auto width = right - left;
+            auto x = 0;
+
+            for (; x + 4 <= width; x += 4)
+                blendFour (from + 4 * x, to + 4 * x);
+
+            // The last pixels one at a time, the same sum in JUCE's own arithmetic.
+            for (; x < width; ++x)
+                reinterpret_cast<juce::PixelARGB*> (to + 4 * x)
+                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (from + 4 * x));
         }
     }
 

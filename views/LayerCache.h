@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 /**
     A layer of a picture that seldom changes (scale labels and ticks over the moving bars and
@@ -100,8 +101,17 @@ private:
     juce::Font imageFont{ juce::FontOptions{} };
     juce::MemoryBlock imageKey;
     /** The pieces of the image that are not transparent, in the image's logical pixels: all
-        that compositing touches. */
+        that compositing through juce::Graphics touches. */
     juce::Array<juce::Rectangle<int>> content;
+
+    /** A run of one row of the image, in its own pixels, that holds its painted pixels there
+        (and short transparent gaps between them): all that blending into the target touches. */
+    struct Span
+    {
+        int y, left, right;
+    };
+
+    std::vector<Span> spans;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerCache)
 };
