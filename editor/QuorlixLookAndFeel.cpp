@@ -2,6 +2,7 @@
 
 #include "views/FontFallback.h"
 #include "views/LayerCache.h"
+#include "views/PixelTarget.h"
 
 #include <array>
 
@@ -39,11 +40,21 @@ void QuorlixLookAndFeel::drawButtonBackground (juce::Graphics& g,
     const auto dy = juce::jmin (h, 2);
     const auto d = shouldDrawButtonAsDown ? 1 : 0;
 
-    g.setColour (juce::Colour (kShadowColour));
-    g.fillRect (dx, dy, w - dx, h - dy);
+    const juce::Rectangle<int> shadow (dx, dy, w - dx, h - dy);
+    const auto face = shadow.translated (d - 2, d - 2);
 
-    g.setColour (juce::Colour (kFaceColour));
-    g.fillRect (dx + d - 2, dy + d - 2, w - dx, h - dy);
+    if ((bool) button.getProperties()[LayerCache::paintDirectlyProperty])
+    {
+        g.setColour (juce::Colour (kShadowColour));
+        g.fillRect (shadow);
+        g.setColour (juce::Colour (kFaceColour));
+        g.fillRect (face);
+        return;
+    }
+
+    // The same pixels, written many at a time where the renderer lets us.
+    PixelTarget::fillOpaque (g, shadow, juce::Colour (kShadowColour));
+    PixelTarget::fillOpaque (g, face, juce::Colour (kFaceColour));
 }
 
 juce::Font QuorlixLookAndFeel::getTextButtonFont (juce::TextButton&, int)
