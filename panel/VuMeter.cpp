@@ -157,38 +157,12 @@ void VuMeter::draw (juce::Graphics& g) const
         bars[2 * i + 1] = { { geo.barX (c), lowerEdge, geo.barW (c), geo.bottom - lowerEdge }, kBar };
     }
 
-    {
-        // Rows a bar covers completely would only have the background painted over; where a
-        // bar's edge lies inside a row, the background shows through it. Only where the quick
-        // drawing runs: other renderers may clip at a cost of their own.
-        const juce::Graphics::ScopedSaveState saved (g);
-
-        if (! plainDrawing && LayerCache::canComposite (g))
-            for (const auto& bar : bars)
-                g.excludeClipRegion (
-                    juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (bar.first.getX()),
-                                                              (int) std::ceil (bar.first.getY()),
-                                                              (int) std::floor (bar.first.getRight()),
-                                                              (int) std::floor (bar.first.getBottom())));
-
-        if (plainDrawing)
-        {
-            g.setColour (kBackground);
-            g.fillRect (getBounds());
-        }
-        else
-        {
-            PixelTarget::fillOpaque (g, getBounds(), kBackground);
-        }
-    }
+    // The bars, then the held peaks' markers over them.
+    std::array<PixelTarget::Fill, 6> fills;
+    auto numFills = 0;
 
     for (const auto& bar : bars)
-    {
-        g.setColour (bar.second);
-        fillIfNotEmpty (g, bar.first);
-    }
-
-    g.setColour (kMarker);
+        fills[(size_t) numFills++] = { bar.first, bar.second };
 
     for (int c = 0; c < 2; ++c)
     {
@@ -197,7 +171,43 @@ void VuMeter::draw (juce::Graphics& g) const
         if ((double) held > kMarkerThreshold)
         {
             const auto top = geo.bottom - geo.clampToBar ((geo.barHeight - 2.0f) * held * scaleGain + 2.0f);
-            fillIfNotEmpty (g, { geo.barX (c), top, geo.barW (c), 2.0f });
+            fills[(size_t) numFills++] = { { geo.barX (c), top, geo.barW (c), 2.0f }, kMarker };
+        }
+    }
+
+    // Row by row where the renderer lets us: the bars' narrow columns cost JUCE's fills far more
+    // than their pixels.
+    if (plainDrawing || ! PixelTarget::fillInRows (g, getBounds(), kBackground, fills.data(), numFills))
+    {
+        {
+            // Rows a bar covers completely would only have the background painted over; where a
+            // bar's edge lies inside a row, the background shows through it. Only where the quick
+            // drawing runs: other renderers may clip at a cost of their own.
+            const juce::Graphics::ScopedSaveState saved (g);
+
+            if (! plainDrawing && LayerCache::canComposite (g))
+                for (const auto& bar : bars)
+                    g.excludeClipRegion (
+                        juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (bar.first.getX()),
+                                                                  (int) std::ceil (bar.first.getY()),
+                                                                  (int) std::floor (bar.first.getRight()),
+                                                                  (int) std::floor (bar.first.getBottom())));
+
+            if (plainDrawing)
+            {
+                g.setColour (kBackground);
+                g.fillRect (getBounds());
+            }
+            else
+            {
+                PixelTarget::fillOpaque (g, getBounds(), kBackground);
+            }
+        }
+
+        for (int i = 0; i < numFills; ++i)
+        {
+            g.setColour (fills[(size_t) i].colour);
+            fillIfNotEmpty (g, fills[(size_t) i].area);
         }
     }
 

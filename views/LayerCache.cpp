@@ -14,7 +14,7 @@ namespace
 constexpr int kBandRows = 8;
 constexpr int kLeastGapPixels = 32;
 // Blended straight into the target, each row's painted pixels are blended in runs; a gap this
-// narrow costs less blended (a transparent pixel leaves the picture as it is) than a run more.
+// narrow costs less blended than a run more.
 constexpr int kLeastSpanGapPixels = 8;
 } // namespace
 
@@ -97,6 +97,8 @@ void LayerCache::paintInto (const juce::Font& font,
     const auto isPainted = [&pixels] (int x, int y)
     { return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0; };
 
+    // In whole fours of pixels, blended four at once; a transparent pixel blended leaves the
+    // picture as it is.
     for (int y = 0; y < pixels.height; ++y)
     {
         for (int x = 0; x < pixels.width; ++x)
@@ -104,10 +106,12 @@ void LayerCache::paintInto (const juce::Font& font,
             if (! isPainted (x, y))
                 continue;
 
-            if (! spans.empty() && spans.back().y == y && x - spans.back().right < kLeastSpanGapPixels)
-                spans.back().right = x + 1;
+            const auto four = x - x % 4;
+
+            if (! spans.empty() && spans.back().y == y && four - spans.back().right < kLeastSpanGapPixels)
+                spans.back().right = std::min (four + 4, pixels.width);
             else
-                spans.push_back ({ y, x, x + 1 });
+                spans.push_back ({ y, four, std::min (four + 4, pixels.width) });
         }
     }
 

@@ -51,4 +51,25 @@ struct PixelTarget
         (JUCE's own fill writes a pixel at a time), else through g.fillRect.
     */
     static void fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour);
+
+    /** A rectangle to fill, in the context's coordinates, and its colour. */
+    struct Fill
+    {
+        juce::Rectangle<float> area;
+        juce::Colour colour;
+    };
+
+    /**
+        Fills area (in g's coordinates) with an opaque background, then each non-empty one of
+        fills over it in turn, giving the pixels that g.fillRect gives for each (JUCE's software
+        renderer's antialiased edges, blended as it blends them), but writing the rows of area
+        one after another, each once. Returns false, having drawn nothing, unless of() gives a
+        target whose clip holds all of area and every fill lies within area; the caller then
+        draws through g.
+    */
+    static bool fillInRows (juce::Graphics& g,
+                            juce::Rectangle<int> area,
+                            juce::Colour background,
+                            const Fill* fills,
+                            int numFills);
 };
