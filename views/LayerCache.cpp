@@ -87,8 +87,6 @@ void LayerCache::paintInto (const juce::Font& font,
         paintLayer (layer);
     }
 
-    // Where the image is painted, band by band: the columns that hold a painted pixel anywhere
-    // in the band, in runs.
     content.clear();
     spans.clear();
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
@@ -97,8 +95,8 @@ void LayerCache::paintInto (const juce::Font& font,
     const auto isPainted = [&pixels] (int x, int y)
     { return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0; };
 
-    // In whole fours of pixels, blended four at once; a transparent pixel blended leaves the
-    // picture as it is.
+    // Where each row is painted, in runs of whole fours of pixels, blended four at once: a
+    // transparent pixel blended leaves the picture as it is.
     for (int y = 0; y < pixels.height; ++y)
     {
         for (int x = 0; x < pixels.width; ++x)
@@ -115,6 +113,8 @@ void LayerCache::paintInto (const juce::Font& font,
         }
     }
 
+    // Where the image is painted, band by band: the columns that hold a painted pixel anywhere
+    // in the band, in runs.
     for (int bandTop = 0; bandTop < pixels.height; bandTop += kBandRows * scale)
     {
         const auto bandBottom = std::min (bandTop + kBandRows * scale, pixels.height);
