@@ -14,6 +14,23 @@ bool getSoftwareRendererPixelTarget (const LowLevelGraphicsContext& context,
                                      AffineTransform& transform);
 } // namespace juce
 
+#if DRAVLIN_PIXELS_SSE2
+namespace
+{
+/** width pixels of one value, sixteen bytes a store. */
+void fillLine (juce::uint32* line, int width, juce::uint32 value) noexcept
+{
+    const auto four = _mm_set1_epi32 ((int) value);
+    auto x = 0;
+
+    for (; x + 4 <= width; x += 4)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), four);
+
+    std::fill (line + x, line + width, value);
+}
+} // namespace
+#endif
+
 std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g, juce::Rectangle<int> area)
 {
     PixelTarget target;
@@ -73,23 +90,14 @@ void PixelTarget::fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce
 
 #if DRAVLIN_PIXELS_SSE2
     const auto value = colour.getPixelARGB().getNativeARGB();
-    const auto four = _mm_set1_epi32 ((int) value);
     const auto origin = target->clip.getBounds().getPosition();
 
     for (const auto& r : target->clip)
-    {
         for (int y = r.getY(); y < r.getBottom(); ++y)
-        {
-            auto* line = reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y))
-                         + (r.getX() - origin.x);
-            auto x = 0;
-
-            for (; x + 4 <= r.getWidth(); x += 4)
-                _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), four);
-
-            std::fill (line + x, line + r.getWidth(), value);
-        }
-    }
+            fillLine (reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y))
+                          + (r.getX() - origin.x),
+                      r.getWidth(),
+                      value);
 #endif
 }
 
@@ -164,19 +172,12 @@ bool PixelTarget::fillInRows (juce::Graphics& g,
 
     const auto origin = device.getPosition();
     const auto backgroundValue = background.getPixelARGB().getNativeARGB();
-    const auto four = _mm_set1_epi32 ((int) backgroundValue);
 
     for (int y = device.getY(); y < device.getBottom(); ++y)
     {
         // The row's pixels from the area's left edge.
         auto* line = reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y));
-        const auto width = device.getWidth();
-        auto x = 0;
-
-        for (; x + 4 <= width; x += 4)
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), four);
-
-        std::fill (line + x, line + width, backgroundValue);
+        fillLine (line, device.getWidth(), backgroundValue);
 
         // Each fill's part of the row, as the renderer's iteration over a rectangle within one
         // clip rectangle writes it.
