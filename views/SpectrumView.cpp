@@ -35,22 +35,24 @@ constexpr juce::uint32 kTickColour = 0x20ffffff;
 
 /**
     Turns what a real-only forward transform of n points leaves in data (the bins from 0 to n / 2,
-    each a real and an imaginary part) into the n bins' magnitudes, the upper half mirroring the
-    lower as a real signal's bins do, and zeroes the n floats after them: what
-    juce::dsp::FFT::performFrequencyOnlyForwardTransform gives with negative frequencies. That
-    calls std::abs for every one of the n bins, a call to hypotf each time: half of a refresh's
-    work in "Low". Each magnitude is worked out in double precision, as glibc's hypotf works it
-    out, so the floats are the same.
+    each a real and an imaginary part) into the magnitudes of bins 0 to count - 1, those above
+    n / 2 mirroring the lower half as a real signal's bins do: what
+    juce::dsp::FFT::performFrequencyOnlyForwardTransform gives there with negative frequencies.
+    That calls std::abs for every one of the n bins, a call to hypotf each time; update() reads
+    only the bins below its highest frequency (in "Low", 140 of 32768), so only those are worked
+    out, and what lies beyond them is left as the transform left it. Each magnitude is worked out
+    in double precision, as glibc's hypotf works it out, so the floats are the same.
 */
-void toMagnitudes (float* data, int n) noexcept
+void toMagnitudes (float* data, int n, int count) noexcept
 {
     const auto half = n / 2;
+    const auto direct = std::min (count, half + 1);
     auto k = 0;
 
 #if defined(__SSE2__)
     // Four bins at a time; their parts are read before their magnitudes are written, and every
     // later bin's parts lie beyond what has been written.
-    for (; k + 4 <= half + 1; k += 4)
+    for (; k + 4 <= direct; k += 4)
     {
         const auto a = _mm_loadu_ps (data + 2 * k);
         const auto b = _mm_loadu_ps (data + 2 * k + 4);
@@ -68,7 +70,7 @@ void toMagnitudes (float* data, int n) noexcept
     }
 #endif
 
-    for (; k <= half; ++k)
+    for (; k < direct; ++k)
     {
         const auto re = (double) data[2 * k];
         const auto im = (double) data[2 * k + 1];
@@ -76,10 +78,8 @@ void toMagnitudes (float* data, int n) noexcept
     }
 
     // Bin n - k is bin k's complex conjugate: the same magnitude.
-    for (k = half + 1; k < n; ++k)
+    for (k = half + 1; k < count; ++k)
         data[k] = data[n - k];
-
-    std::fill (data + n, data + 2 * n, 0.0f);
 }
 constexpr juce::uint32 kLabelColour = 0x80ffffff;
 
@@ -229,6 +229,7 @@ void SpectrumView::computeBinSpans() noexcept
 
     auto start = 0;
     auto previousPosition = 0.0f;
+    fftBinsRead = 0;
 
     for (int i = 0; i < kNumBins; ++i)
     {
@@ -242,9 +243,19 @@ void SpectrumView::computeBinSpans() noexcept
         span.endFftBin = end;
         span.interpolates = ! (span.position - previousPosition >= 1.0f);
 
+        // update() reads bin j + 1 where it interpolates, bins below endFftBin where it sums.
+        fftBinsRead =
+            std::max (fftBinsRead, span.interpolates ? interpolationBin (span.position) + 2 : span.endFftBin);
+
         previousPosition = span.position;
         start = end;
     }
+}
+
+int SpectrumView::interpolationBin (float position) const noexcept
+{
+    // The limit only matters for a range beyond half the rate, which prepare() rules out.
+    return juce::jlimit (0, fftSize - 2, (int) std::floor (position));
 }
 
 void SpectrumView::update() noexcept
@@ -255,7 +266,7 @@ void SpectrumView::update() noexcept
     auto* m = workArea.get();
     window->multiplyWithWindowingTable (m, (size_t) fftSize);
     fft->performRealOnlyForwardTransform (m, true);
-    toMagnitudes (m, fftSize);
+    toMagnitudes (m, fftSize, fftBinsRead);
 
     const auto n = (float) fftSize;
 
@@ -267,9 +278,8 @@ void SpectrumView::update() noexcept
 
         if (span.interpolates)
         {
-            // Below one FFT bin per display bin: read between the two nearest FFT bins. The
-            // limit only matters for a range beyond half the rate, which prepare() rules out.
-            const auto j = juce::jlimit (0, fftSize - 2, (int) std::floor (span.position));
+            // Below one FFT bin per display bin: read between the two nearest FFT bins.
+            const auto j = interpolationBin (span.position);
             const auto u = span.position - (float) j;
             const auto v = (1.0f - u) * m[j] + u * m[j + 1];
             squares = v * v;

@@ -156,6 +156,8 @@ private:
     void offerBlock() noexcept;
 
     void computeBinSpans() noexcept;
+    /** The lower of the two FFT bins a display bin at position interpolates between. */
+    int interpolationBin (float position) const noexcept;
     /** Where the points of a curve of display values lie, in a box from y1, h1 high. */
     static CurveAreas::Curve curveOf (const std::array<float, kNumBins>& values, int y1, int h1);
     static juce::Font labelFont();
@@ -165,6 +167,7 @@ private:
     CurveAreas areas;
 
     std::array<BinSpan, kNumBins> binSpans{};
+    int fftBinsRead = 0; // update() reads the magnitudes of FFT bins 0 to fftBinsRead - 1
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumView)
 };

@@ -404,9 +404,9 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
 
     const auto quickFirst = paintWhole (editor); // fills the caches
     const auto quick = paintWhole (editor);      // draws from them
-    panel.setPlainDrawing (true);
+    editor.setPlainDrawing (true);
     const auto plain = paintWhole (editor);
-    panel.setPlainDrawing (false);
+    editor.setPlainDrawing (false);
 
     EXPECT_EQ (countDifferentPixels (quickFirst, quick), 0);
 

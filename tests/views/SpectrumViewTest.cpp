@@ -308,6 +308,103 @@ INSTANTIATE_TEST_SUITE_P (
                   false }),
     CaseName());
 
+/**
+    The display values of one block worked out step by step, the plain way: the window, JUCE's
+    frequency-only transform over every bin, then each display bin's share of it.
+*/
+std::vector<float> referenceDisplayValues (const SpectrumView& view, std::vector<float> block)
+{
+    const auto n = view.fftSize;
+    block.resize ((size_t) n * 2);
+    view.window->multiplyWithWindowingTable (block.data(), (size_t) n);
+    juce::dsp::FFT (view.fftOrder).performFrequencyOnlyForwardTransform (block.data(), false);
+    const auto* m = block.data();
+
+    const auto a = std::log (view.lowHz);
+    const auto b = std::log (view.highHz);
+    auto s = 0;
+    auto q = 0.0f;
+    std::vector<float> values;
+
+    for (int i = 0; i < SpectrumView::kNumBins; ++i)
+    {
+        const auto f = std::exp ((float) i * 0.0031347962f * (b - a) + a);
+        const auto g = (float) n * f / view.sampleRate;
+        const auto j = (int) std::floor (g);
+        const auto e = juce::jlimit (0, n - 1, j);
+        auto sum = 0.0f;
+        auto count = 0;
+
+        if (g - q >= 1.0f)
+        {
+            for (auto k = s; k < e; ++k)
+                sum += m[k] * m[k];
+
+            count = std::max (0, e - s);
+        }
+        else
+        {
+            const auto u = g - (float) j;
+            const auto v = (1.0f - u) * m[j] + u * m[j + 1];
+            sum = v * v;
+            count = 1;
+        }
+
+        const auto d = std::sqrt (std::sqrt (sum / (float) count) * (view.lowBoostHz / f + 1.0f)
+                                  * (std::max (g, 1.0f) * view.magnitudeScale) / (float) n);
+        values.push_back (d >= 0.0f ? std::min (d, 1.0f) : 0.0f);
+        q = g;
+        s = e;
+    }
+
+    return values;
+}
+
+struct RangeCase
+{
+    const char* name;
+    float rateHz, lowHz, highHz;
+    int order;
+};
+
+void PrintTo (const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SpectrumViewAnalysis : public ::testing::TestWithParam<RangeCase>
+{
+};
+
+// The analysis takes only the magnitudes that its display bins read; a bin read but not worked
+// out would show a raw part of the transform instead.
+TEST_P (SpectrumViewAnalysis, GivesThePlainStepsDisplayValues)
+{
+    const auto c = GetParam();
+    SpectrumView view;
+    view.prepare (c.rateHz, c.lowHz, c.highHz, c.order);
+
+    // Quiet enough noise that no display value reaches the top and hides a wrong sum there.
+    juce::Random random (7);
+    std::vector<float> block ((size_t) view.fftSize);
+    for (auto& x : block)
+        x = (random.nextFloat() * 2.0f - 1.0f) * 0.1f;
+
+    const auto expected = referenceDisplayValues (view, block);
+    std::copy (block.begin(), block.end(), view.workArea.get());
+    view.update();
+
+    for (size_t i = 0; i < (size_t) SpectrumView::kNumBins; ++i)
+        ASSERT_NEAR (view.bins[i], expected[i], 1.0e-6f) << "display bin " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Spectrum,
+    SpectrumViewAnalysis,
+    ::testing::Values (RangeCase{ "Spectrum @48k", 48000.0f, 20.0f, 20000.0f, 12 },
+                       RangeCase{ "Low @48k", 48000.0f, 5.0f, 200.0f, 15 },
+                       RangeCase{ "Low @96k", 96000.0f, 5.0f, 200.0f, 16 },
+                       // Up to half the rate: the top bin interpolates towards the bin above it.
+                       RangeCase{ "High @48k", 48000.0f, 48000.0f * kHighModeLowFactor, 48000.0f, 11 }),
+    CaseName());
+
 /** Frequency of display bin i for a range, as the display's log axis places it. */
 double displayFrequency (double lowHz, double highHz, double i)
 {
@@ -477,13 +574,13 @@ INSTANTIATE_TEST_SUITE_P (
                    48000.0f,
                    20.0f,
                    20000.0f,
-                   { "21.0 Hz", "24.0 Hz", "27.0 Hz", "31 Hz", "35 Hz", "40 Hz", "45 Hz", "50 Hz", "60 Hz",
-                     "65 Hz", "75 Hz", "85 Hz", "95 Hz", "110 Hz", "125 Hz", "140 Hz", "160 Hz", "180 Hz",
-                     "205 Hz", "230 Hz", "260 Hz", "300 Hz", "325 Hz", "375 Hz", "425 Hz", "500 Hz", "550 Hz",
-                     "625 Hz", "725 Hz", "825 Hz", "925 Hz", "1.1k", "1.2k", "1.4k", "1.5k", "1.7k",
-                     "1.9k", "2.2k", "2.5k", "2.9k", "3.2k", "3.6k", "4.1k", "4.8k", "5.4k",
-                     "6.1k", "6.9k", "7.8k", "8.9k", "10.0k", "11.4k", "12.9k", "14.6k", "16.5k",
-                     "18.8k" } },
+                   { "21.0 Hz", "24.0 Hz", "27.0 Hz", "31 Hz",  "35 Hz",  "40 Hz",  "45 Hz",  "50 Hz",
+                     "60 Hz",   "65 Hz",   "75 Hz",   "85 Hz",  "95 Hz",  "110 Hz", "125 Hz", "140 Hz",
+                     "160 Hz",  "180 Hz",  "205 Hz",  "230 Hz", "260 Hz", "300 Hz", "325 Hz", "375 Hz",
+                     "425 Hz",  "500 Hz",  "550 Hz",  "625 Hz", "725 Hz", "825 Hz", "925 Hz", "1.1k",
+                     "1.2k",    "1.4k",    "1.5k",    "1.7k",   "1.9k",   "2.2k",   "2.5k",   "2.9k",
+                     "3.2k",    "3.6k",    "4.1k",    "4.8k",   "5.4k",   "6.1k",   "6.9k",   "7.8k",
+                     "8.9k",    "10.0k",   "11.4k",   "12.9k",  "14.6k",  "16.5k",  "18.8k" } },
         LabelCase{ "17 px: too narrow for a tick", 17, 48000.0f, 20.0f, 20000.0f, {} },
         LabelCase{ "18 px: one tick", 18, 48000.0f, 20.0f, 20000.0f, { "1.7k" } }),
     CaseName());

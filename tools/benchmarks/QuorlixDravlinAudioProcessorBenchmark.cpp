@@ -110,7 +110,7 @@ BENCHMARK (BM_ProcessBlock)->Arg (kIdle)->DenseRange (0, 3);
 // One whole refresh of the editor and one paint of all of it into an image, at a size, in a mode
 // and at a display scale (2: every pixel of the editor is four on the screen). The panel first
 // measures a second of noise; before every refresh the spectrum gets a new block to analyse, the
-// most a refresh ever does. With plain 1 the panel paints everything afresh, the way it did
+// most a refresh ever does. With plain 1 the editor paints everything afresh, the way it did
 // before its drawing had quick ways: the figure to compare with.
 void BM_EditorRefreshAndPaint (benchmark::State& state)
 {
@@ -164,7 +164,7 @@ void BM_EditorRefreshAndPaint (benchmark::State& state)
         spectrumBlock.assign (spectrum.workArea.get(), spectrum.workArea.get() + spectrum.fftSize);
     }
 
-    panel.setPlainDrawing (plain);
+    editor.setPlainDrawing (plain);
     juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
 
     for (auto _ : state)
