@@ -196,8 +196,11 @@ private:
     template <bool harshLowPassOn, int mode>
     void analyseBatchInOnePass() noexcept;
 
-    /** [audio thread] Samples measured and not yet analysed, left and right interleaved. */
-    static constexpr int kBatchCapacity = 64;
+    /** [audio thread] Samples measured and not yet analysed, left and right interleaved. A
+        batch's start and end (the filters' and meters' state loaded and stored, the spectrum's
+        copy) cost the same however long it is: with 64 a batch, a hosted sample took 3 % longer
+        than with 256. */
+    static constexpr int kBatchCapacity = 256;
     std::array<float, 2 * kBatchCapacity> batch{};
     int batchSize = 0;
 
