@@ -39,9 +39,9 @@ constexpr juce::uint32 kTickColour = 0x20ffffff;
     n / 2 mirroring the lower half as a real signal's bins do: what
     juce::dsp::FFT::performFrequencyOnlyForwardTransform gives there with negative frequencies.
     That calls std::abs for every one of the n bins, a call to hypotf each time; update() reads
-    only the bins below its highest frequency (in "Low", 140 of 32768), so only those are worked
-    out, and what lies beyond them is left as the transform left it. Each magnitude is worked out
-    in double precision, as glibc's hypotf works it out, so the floats are the same.
+    only the bins below its highest frequency (in "Low" at 48 kHz, 136 of 32768), so only those
+    are worked out, and what lies beyond them is left as the transform left it. Each magnitude is
+    worked out in double precision, as glibc's hypotf works it out, so the floats are the same.
 */
 void toMagnitudes (float* data, int n, int count) noexcept
 {
