@@ -47,7 +47,7 @@ bool PixelReplay::replay (juce::Graphics& g, juce::Rectangle<int> area, const vo
 
     const auto target = wholeAreaTarget (g, area);
 
-    if (! target || target->deviceArea != keptDeviceArea)
+    if (! target || target->deviceArea != keptDeviceArea || target->pixels->pixelFormat != keptFormat)
         return false;
 
     const auto width = keptDeviceArea.getWidth();
@@ -79,17 +79,16 @@ void PixelReplay::record (juce::Graphics& g,
     before.clear();
     after.clear();
 
-    const auto deviceArea = [&]() -> std::optional<juce::Rectangle<int>>
-    {
-        // Let go of the image before JUCE draws into it.
-        if (const auto target = wholeAreaTarget (g, area))
-        {
-            copyOut (*target, before);
-            return target->deviceArea;
-        }
+    std::optional<juce::Rectangle<int>> deviceArea;
+    auto format = juce::Image::UnknownFormat;
 
-        return std::nullopt;
-    }();
+    // Let go of the image before JUCE draws into it.
+    if (const auto target = wholeAreaTarget (g, area))
+    {
+        copyOut (*target, before);
+        deviceArea = target->deviceArea;
+        format = target->pixels->pixelFormat;
+    }
 
     paint (g);
 
@@ -99,7 +98,7 @@ void PixelReplay::record (juce::Graphics& g,
     // The drawing may have changed what g's clip or transform are; then nothing is kept.
     const auto target = wholeAreaTarget (g, area);
 
-    if (! target || target->deviceArea != *deviceArea)
+    if (! target || target->deviceArea != *deviceArea || target->pixels->pixelFormat != format)
     {
         before.clear();
         return;
@@ -108,5 +107,6 @@ void PixelReplay::record (juce::Graphics& g,
     copyOut (*target, after);
     keptArea = area;
     keptDeviceArea = *deviceArea;
+    keptFormat = format;
     keptKey.replaceAll (key, keySize);
 }

@@ -12,12 +12,12 @@
     corner resizer's strokes over the editor's background), drawn once and then written again.
 
     JUCE's renderer gives the same pixels for the same drawing over the same pixels, at the same
-    place in its image and with the same clip. So the first paint draws through juce::Graphics and
-    keeps the area's pixels from before and after; a later paint whose area holds the pixels from
-    before again writes the ones from after, which are then exactly what drawing would give. Only
-    where a paint's clip is the whole area, so that nothing is drawn outside it and all of it is
-    kept. Anything else (another renderer, a part of the area, different pixels under it, another
-    key) draws through juce::Graphics, and keeps what it can for the next paint.
+    place in an image of the same kind and with the same clip. So the first paint draws through juce::Graphics
+   and keeps the area's pixels from before and after; a later paint whose area holds the pixels from before
+   again writes the ones from after, which are then exactly what drawing would give. Only where a paint's clip
+   is the whole area, so that nothing is drawn outside it and all of it is kept. Anything else (another
+   renderer, a part of the area, different pixels under it, another key) draws through juce::Graphics, and
+   keeps what it can for the next paint.
 
     Threads: [message thread] everything.
 */
@@ -60,6 +60,8 @@ private:
                  const std::function<void (juce::Graphics&)>& paint);
 
     juce::Rectangle<int> keptArea, keptDeviceArea;
+    /** JUCE blends into an RGB image otherwise than into an ARGB one. */
+    juce::Image::PixelFormat keptFormat = juce::Image::UnknownFormat;
     juce::MemoryBlock keptKey;
     /** The area's pixels, row by row, before and after the drawing; empty while nothing is kept. */
     std::vector<juce::uint32> before, after;
