@@ -12,9 +12,14 @@ namespace
 constexpr int kGroupColumns = 16;
 // Four groups: a run this long of one colour takes one test rather than four.
 constexpr int kBlockColumns = 4 * kGroupColumns;
-// Rows written before their edges are: few enough for them to stay in the processor's cache at
-// the widest editor, enough for a column's edge to be written in long runs.
-constexpr int kBandRows = 32;
+// Rows written before their edges are, in bands of about this many bytes, and of 32 to 128 rows:
+// tall enough for a column's edge to be written in long runs (each band costs every column with
+// an edge in it a run of its own), small enough to stay in the processor's cache while its edges
+// are written. Against bands of 32 rows at every width, the worst paint at 700 x 450 took 4 % less
+// time; bands of 128 rows at 3840 x 2160 took up to 12 % more in some modes.
+constexpr int kBandBytes = 512 * 1024;
+constexpr int kLeastBandRows = 32;
+constexpr int kMostBandRows = 128;
 
 // Pieces are cut into JUCE's steps where they run between these many columns a row; steeper
 // and flatter ones take the exact area under them. JUCE's steps stand upright at their middles:
@@ -681,9 +686,11 @@ void CurveRasteriser::writeRows (const juce::Image::BitmapData& pixels,
 
     // Bands of rows, each written row by row, then its edges column by column while its rows are
     // still in the cache.
-    for (auto bandTop = top; bandTop < bottom; bandTop += kBandRows)
+    const auto bandRows = juce::jlimit (kLeastBandRows, kMostBandRows, kBandBytes / (4 * (right - left)));
+
+    for (auto bandTop = top; bandTop < bottom; bandTop += bandRows)
     {
-        const auto bandBottom = std::min (bottom, bandTop + kBandRows);
+        const auto bandBottom = std::min (bottom, bandTop + bandRows);
 
         // Every pixel takes the colour it has away from the edges; the edges are written after.
         for (int row = bandTop; row < bandBottom; ++row)
