@@ -1,5 +1,7 @@
 #include "views/PixelReplay.h"
 
+#include "support/PatternedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,31 +10,6 @@
 namespace
 {
 const juce::Rectangle<int> kArea (20, 10, 18, 18);
-
-// A picture with a pattern in it, so that pixels written outside their place show.
-juce::Image patterned (juce::uint32 seed)
-{
-    juce::Image image (juce::Image::ARGB, 48, 36, true, juce::SoftwareImageType());
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x,
-                              y,
-                              juce::Colour ((juce::uint32) (
-                                  0xff000000u | ((juce::uint32) (x * 7919 + y * 104729) ^ seed))));
-
-    return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 
 // Thin antialiased strokes over one another, reaching past the area, as the corner resizer's do.
 void strokes (juce::Graphics& g)
@@ -83,14 +60,14 @@ TEST (PixelReplay, WritesAgainOnlyWhatDrawingWouldGive)
             strokes (g);
         };
 
-        auto first = patterned (0);
+        auto first = patternedImage (48, 36);
         {
             juce::Graphics g (first);
             g.reduceClipRegion (kArea);
             replay.draw (g, kArea, 1, paint);
         }
 
-        auto second = patterned (c.seedBelow);
+        auto second = patternedImage (48, 36, c.seedBelow);
         auto drawn = second.createCopy();
         {
             juce::Graphics g (second);

@@ -1,36 +1,13 @@
 #include "views/PixelTarget.h"
 
+#include "support/PatternedImage.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace
 {
-// A picture with a pattern in it, so that a fill that writes outside its place shows.
-juce::Image patterned (int width, int height)
-{
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelAt (
-                x,
-                y,
-                juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32) (x * 7919 + y * 104729))));
-
-    return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 struct RowFillCase
 {
     const char* name;
@@ -80,7 +57,7 @@ TEST (PixelTargetRows, FillsAsJuceFillsRectangles)
         for (const auto scale : { 1, 2 })
         {
             SCOPED_TRACE (juce::String (c.name) + " at scale " + juce::String (scale));
-            auto expected = patterned (40 * scale, 30 * scale);
+            auto expected = patternedImage (40 * scale, 30 * scale);
             auto actual = expected.createCopy();
 
             {
@@ -108,7 +85,7 @@ TEST (PixelTargetRows, DeclinesWhatItCannotWriteWhole)
 {
     const std::vector<PixelTarget::Fill> inside{ { { 5.5f, 4.0f, 10.0f, 12.0f }, juce::Colours::red } };
     const std::vector<PixelTarget::Fill> beyond{ { { 5.5f, 4.0f, 40.0f, 12.0f }, juce::Colours::red } };
-    const auto before = patterned (40, 30);
+    const auto before = patternedImage (40, 30);
 
     const auto declines = [&] (const std::vector<PixelTarget::Fill>& fills, auto&& setUp)
     {
