@@ -15,11 +15,6 @@ QuorlixDravlinAudioProcessorEditor::QuorlixDravlinAudioProcessorEditor (QuorlixD
     setSize (kInitialWidth, kInitialHeight);
     setResizeLimits (kMinWidth, kMinHeight, kMaxSize, kMaxSize);
 
-    // JUCE makes the resizer anew whenever the limits change; one made after this strokes
-    // through the editor's look and feel, as JUCE does.
-    if (resizableCorner != nullptr)
-        resizableCorner->setLookAndFeel (&cornerLookAndFeel);
-
     addAndMakeVisible (meterProcessor.meterPanel);
 
     // Last: the audio thread starts analysing for this editor from here on.
@@ -32,10 +27,6 @@ QuorlixDravlinAudioProcessorEditor::~QuorlixDravlinAudioProcessorEditor()
 
     // The panel lives on with the processor: it must not keep pointing at our look and feel.
     setLookAndFeel (nullptr);
-
-    // JUCE's base class destroys the resizer after our members.
-    if (resizableCorner != nullptr)
-        resizableCorner->setLookAndFeel (nullptr);
 
     removeChildComponent (&meterProcessor.meterPanel);
 }
@@ -69,12 +60,6 @@ void QuorlixDravlinAudioProcessorEditor::parentHierarchyChanged()
     // The host's window has just become (or stopped being) ours to draw in.
     if (auto* window = getPeer())
         WindowRenderingEngine::chooseFor (*window);
-}
-
-void QuorlixDravlinAudioProcessorEditor::setPlainDrawing (bool shouldDrawPlainly)
-{
-    meterProcessor.meterPanel.setPlainDrawing (shouldDrawPlainly);
-    cornerLookAndFeel.plainDrawing = shouldDrawPlainly;
 }
 
 bool QuorlixDravlinAudioProcessorEditor::refreshDisplays (juce::int64 nowNanos)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/CornerResizerLookAndFeel.h"
 #include "editor/QuorlixLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,17 +37,12 @@ public:
     */
     bool refreshDisplays (juce::int64 nowNanos);
 
-    /** [message thread] Paints everything afresh at every paint, the panel and the corner
-        resizer, without the quick ways: the reference the quick drawing is held against. */
-    void setPlainDrawing (bool shouldDrawPlainly);
-
 private:
     static juce::int64 steadyNowNanos() noexcept;
 
     QuorlixDravlinAudioProcessor& meterProcessor;
     bool initialLayoutDone = false;
     QuorlixLookAndFeel editorLookAndFeel;
-    CornerResizerLookAndFeel cornerLookAndFeel;
     juce::int64 lastRefreshNanos = 0;
     // Declared last so it goes first: no refresh runs while the rest is torn down.
     juce::VBlankAttachment vBlankAttachment;

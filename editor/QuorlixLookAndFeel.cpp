@@ -1,8 +1,7 @@
 #include "editor/QuorlixLookAndFeel.h"
 
+#include "raster/Canvas.h"
 #include "views/FontFallback.h"
-#include "views/LayerCache.h"
-#include "views/PixelTarget.h"
 
 #include <array>
 
@@ -12,7 +11,7 @@ namespace
     its properties, so that it goes when the button goes. */
 struct CaptionLayer final : public juce::ReferenceCountedObject
 {
-    LayerCache layer;
+    Canvas::Layer layer;
 };
 
 const juce::Identifier kCaptionLayer ("quorlixCaptionLayer");
@@ -43,18 +42,10 @@ void QuorlixLookAndFeel::drawButtonBackground (juce::Graphics& g,
     const juce::Rectangle<int> shadow (dx, dy, w - dx, h - dy);
     const auto face = shadow.translated (d - 2, d - 2);
 
-    if ((bool) button.getProperties()[LayerCache::paintDirectlyProperty])
-    {
-        g.setColour (juce::Colour (kShadowColour));
-        g.fillRect (shadow);
-        g.setColour (juce::Colour (kFaceColour));
-        g.fillRect (face);
-        return;
-    }
-
-    // The same pixels, written many at a time where the renderer lets us.
-    PixelTarget::fillOpaque (g, shadow, juce::Colour (kShadowColour));
-    PixelTarget::fillOpaque (g, face, juce::Colour (kFaceColour));
+    g.setColour (juce::Colour (kShadowColour));
+    g.fillRect (shadow);
+    g.setColour (juce::Colour (kFaceColour));
+    g.fillRect (face);
 }
 
 juce::Font QuorlixLookAndFeel::getTextButtonFont (juce::TextButton&, int)
@@ -119,14 +110,12 @@ void QuorlixLookAndFeel::drawButtonText (juce::Graphics& g,
         (juce::uint32) (textHash >> 32)
     };
 
-    caption->layer.draw (
-        g,
-        button.getLocalBounds(), // the caption may reach beyond its box
-        key,
-        [&] (juce::Graphics& target)
-        {
-            target.setColour (colour);
-            target.drawFittedText (text, box, juce::Justification::centred, 2, 0.0f);
-        },
-        (bool) properties[LayerCache::paintDirectlyProperty]);
+    Canvas (g).drawLayer (caption->layer,
+                          button.getLocalBounds(), // the caption may reach beyond its box
+                          key,
+                          [&] (juce::Graphics& target)
+                          {
+                              target.setColour (colour);
+                              target.drawFittedText (text, box, juce::Justification::centred, 2, 0.0f);
+                          });
 }

@@ -1,6 +1,6 @@
 #include "panel/Dravlin.h"
 
-#include "views/PixelTarget.h"
+#include "views/Palette.h"
 
 #include <cmath>
 #include <cstring>
@@ -437,54 +437,17 @@ bool Dravlin::refresh()
 
     amplitudeHistogram.update();
 
-    const auto picture = currentPicture();
-    const auto changed = ! pictureShown || picture != shownPicture;
-    shownPicture = picture;
-    pictureShown = true;
-    return changed;
-}
-
-Dravlin::Picture Dravlin::currentPicture() const
-{
-    Picture picture{};
-    size_t n = 0;
-
-    const auto add = [&] (float value)
-    {
-        juce::int32 bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        picture[n++] = bits;
-    };
-
-    for (const auto* meter : { &mainMeter, &harshMeter, &subMeter })
-    {
-        for (size_t c = 0; c < 2; ++c)
-        {
-            add (meter->rmsLevel[c]);
-            add (meter->fallingPeak[c]);
-            add (meter->heldPeak[c]);
-        }
-
-        add (meter->heldPeakDb);
-        add (meter->scaleGain); // the labels move with the constants
-        add (meter->displayExponent);
-        picture[n++] = meter->drawsAnything() ? 1 : 0;
-    }
-
+    // Each part, the one large view shown, says whether its picture changed; every part is
+    // asked, so that each knows what it showed last.
     const auto mode = displayMode.load (std::memory_order_relaxed);
-    picture[n++] = mode;
-    picture[n++] = spectrumView.drawsAnything() ? 1 : 0;
-    add (spectrumView.lowHz); // the frequency scale follows the range
-    add (spectrumView.highHz);
+    auto changed = mode != shownMode;
+    shownMode = mode;
 
-    // JUCE places the edges of a filled path to 1/256 of a pixel: a curve that moves less than
-    // that draws the same pixels.
-    for (const auto& curve : mode == amplitude ? amplitudeHistogram.curves() : spectrumView.curves())
-        for (auto y : curve)
-            picture[n++] = std::isfinite (y) ? juce::roundToInt (y * 256.0f) : -1;
+    for (auto* meter : { &mainMeter, &harshMeter, &subMeter })
+        changed = meter->showsSomethingNew() || changed;
 
-    jassert (n == picture.size());
-    return picture;
+    return (mode == amplitude ? amplitudeHistogram.showsSomethingNew() : spectrumView.showsSomethingNew())
+           || changed;
 }
 
 void Dravlin::buttonClicked (juce::Button* button)
@@ -570,21 +533,9 @@ void Dravlin::paintPanel (juce::Graphics& g, juce::Colour background)
 {
     const juce::SpinLock::ScopedLockType display (displayLock);
 
-    {
-        // The boxes drawn opaquely would only paint over the background.
-        const juce::Graphics::ScopedSaveState saved (g);
-
-        // Only where the quick drawing runs: other renderers may clip at a cost of their own.
-        if (! plainDrawing && LayerCache::canComposite (g))
-            for (const auto& box : opaqueBoxes())
-                g.excludeClipRegion (box);
-
-        if (plainDrawing || ! background.isOpaque())
-            g.fillAll (background);
-        else
-            PixelTarget::fillOpaque (g, g.getClipBounds(), background);
-    }
-
+    // The boxes drawn opaquely would only paint over the background.
+    const auto covered = opaqueBoxes();
+    Canvas (g).fillBackground (background, { covered.begin(), (size_t) covered.size() });
     paintParts (g);
 }
 
@@ -610,20 +561,6 @@ juce::Array<juce::Rectangle<int>> Dravlin::opaqueBoxes() const
     return boxes;
 }
 
-void Dravlin::setPlainDrawing (bool shouldDrawPlainly)
-{
-    plainDrawing = shouldDrawPlainly;
-
-    for (auto* meter : { &mainMeter, &harshMeter, &subMeter })
-        meter->plainDrawing = shouldDrawPlainly;
-
-    spectrumView.plainDrawing = shouldDrawPlainly;
-    amplitudeHistogram.plainDrawing = shouldDrawPlainly;
-
-    for (auto& button : modeButtons)
-        button.getProperties().set (LayerCache::paintDirectlyProperty, shouldDrawPlainly);
-}
-
 void Dravlin::paintParts (juce::Graphics& g)
 {
     g.setFont (labelHeight + 2.5f);
@@ -632,17 +569,15 @@ void Dravlin::paintParts (juce::Graphics& g)
     const auto sub = subLabelBox();
     const std::array<int, 8> labelKey{ harsh.getX(), harsh.getY(), harsh.getWidth(), harsh.getHeight(),
                                        sub.getX(),   sub.getY(),   sub.getWidth(),   sub.getHeight() };
-    labelLayer.draw (
-        g,
-        harsh.getUnion (sub).expanded (4),
-        labelKey,
-        [harsh, sub] (juce::Graphics& target)
-        {
-            target.setColour (juce::Colour (0xffffffff));
-            target.drawFittedText ("Harsh", harsh, juce::Justification::centred, 0, 0.0f);
-            target.drawFittedText ("Sub", sub, juce::Justification::centred, 0, 0.0f);
-        },
-        plainDrawing);
+    Canvas (g).drawLayer (labelLayer,
+                          harsh.getUnion (sub).expanded (4),
+                          labelKey,
+                          [harsh, sub] (juce::Graphics& target)
+                          {
+                              target.setColour (juce::Colour (Palette::panelLabel));
+                              target.drawFittedText ("Harsh", harsh, juce::Justification::centred, 0, 0.0f);
+                              target.drawFittedText ("Sub", sub, juce::Justification::centred, 0, 0.0f);
+                          });
 
     mainMeter.draw (g);
     harshMeter.draw (g);

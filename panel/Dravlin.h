@@ -102,12 +102,6 @@ public:
     */
     void paintPanel (juce::Graphics& g, juce::Colour background);
 
-    /**
-        [message thread] With true, every part paints everything afresh at every paint, without
-        caches or left-out areas: the reference the quick drawing is held against. Off by default.
-    */
-    void setPlainDrawing (bool shouldDrawPlainly);
-
     /** [message thread] Takes the rectangle as the panel's bounds and places its parts. */
     void layoutPanel (juce::Rectangle<int> bounds);
 
@@ -168,17 +162,11 @@ private:
     /** The bounds of the parts that the next paint covers opaquely. */
     juce::Array<juce::Rectangle<int>> opaqueBoxes() const;
 
-    bool plainDrawing = false;
-
     /** The "Harsh" and "Sub" labels, painted once per layout. */
-    LayerCache labelLayer;
+    Canvas::Layer labelLayer;
 
-    /** What the panel's drawing shows, to the precision it draws it at: the meters' readings
-        and constants, the mode and range, and the points of the large view's two curves. */
-    using Picture = std::array<juce::int32, 3 * 10 + 4 + 2 * CurveAreas::kNumPoints>;
-    Picture currentPicture() const;
-    Picture shownPicture{};
-    bool pictureShown = false;
+    /** The mode at the last refresh; -1 before the first. */
+    int shownMode = -1;
 
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);

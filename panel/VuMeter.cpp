@@ -1,6 +1,6 @@
 #include "panel/VuMeter.h"
 
-#include "views/PixelTarget.h"
+#include "views/Palette.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,15 +11,6 @@ constexpr int kTextHeight = 11;
 constexpr float kLabelSpacingPixels = 26.5f;  // the Harsh and Sub meters' label pitch
 constexpr double kMinusInfinityDb = -10000.0; // the main meter's bottom label
 constexpr double kMarkerThreshold = 0.1;      // held peaks at or below this get no marker or text
-
-const juce::Colour kBackground{ 0xff000000 };
-const juce::Colour kBar{ 0xff709800 };
-const juce::Colour kPeakAboveRms{ 0xff587000 };
-const juce::Colour kRmsAbovePeak{ 0xff183000 };
-const juce::Colour kMarker{ 0xffff4000 };
-const juce::Colour kLabel{ 0xffffffff };
-const juce::Colour kHeldTextBelowFullScale{ 0xffbbff00 };
-const juce::Colour kHeldTextAtFullScale{ 0xffff3010 };
 
 /**
     v limited to 0 to limit, checking the lower end first, so a NaN gives 0 rather than
@@ -75,14 +66,6 @@ juce::uint32 floatBits (float value) noexcept
     std::memcpy (&bits, &value, sizeof (bits));
     return bits;
 }
-
-// A meter only a few pixels wide has bars of no (or negative) width; those are skipped rather
-// than handed to the renderer.
-void fillIfNotEmpty (juce::Graphics& g, juce::Rectangle<float> r)
-{
-    if (! r.isEmpty())
-        g.fillRect (r);
-}
 } // namespace
 
 VuMeter::VuMeter() = default;
@@ -133,6 +116,27 @@ void VuMeter::update() noexcept
 
 bool VuMeter::drawsAnything() const noexcept { return prepared && Geometry (getBounds()).isDrawable(); }
 
+bool VuMeter::Shown::operator== (const Shown& other) const noexcept
+{
+    const auto same = [] (const std::array<float, 2>& a, const std::array<float, 2>& b)
+    { return juce::exactlyEqual (a[0], b[0]) && juce::exactlyEqual (a[1], b[1]); };
+
+    return drawn == other.drawn && bounds == other.bounds && same (rms, other.rms)
+           && same (falling, other.falling) && same (held, other.held)
+           && juce::exactlyEqual (heldDb, other.heldDb) && juce::exactlyEqual (exponent, other.exponent)
+           && juce::exactlyEqual (gain, other.gain);
+}
+
+bool VuMeter::showsSomethingNew()
+{
+    // The labels move with the constants.
+    const Shown now{ drawsAnything(), getBounds(), rmsLevel,        fallingPeak,
+                     heldPeak,        heldPeakDb,  displayExponent, scaleGain };
+    const auto changed = ! (now == shown);
+    shown = now;
+    return changed;
+}
+
 void VuMeter::draw (juce::Graphics& g) const
 {
     const Geometry geo (getBounds());
@@ -140,8 +144,13 @@ void VuMeter::draw (juce::Graphics& g) const
     if (! drawsAnything())
         return;
 
-    // Each channel's bar: the part between its two readings, then the rest down to the bottom.
-    std::array<std::pair<juce::Rectangle<float>, juce::Colour>, 4> bars;
+    Canvas canvas (g);
+
+    // Each channel's bar: the part between its two readings, then the rest down to the bottom;
+    // then the held peaks' markers over them. A meter only a few pixels wide has bars of no
+    // width, which are passed over.
+    std::array<Canvas::Fill, 6> fills;
+    size_t numFills = 0;
 
     for (int c = 0; c < 2; ++c)
     {
@@ -152,17 +161,11 @@ void VuMeter::draw (juce::Graphics& g) const
         const auto top = peakIsHigher ? yFall : yRms;
         const auto lowerEdge = peakIsHigher ? yRms : yFall;
 
-        bars[2 * i] = { { geo.barX (c), top, geo.barW (c), juce::jmax (lowerEdge - top, 0.0f) },
-                        peakIsHigher ? kPeakAboveRms : kRmsAbovePeak };
-        bars[2 * i + 1] = { { geo.barX (c), lowerEdge, geo.barW (c), geo.bottom - lowerEdge }, kBar };
+        fills[numFills++] = { { geo.barX (c), top, geo.barW (c), juce::jmax (lowerEdge - top, 0.0f) },
+                              juce::Colour (peakIsHigher ? Palette::peakAboveRms : Palette::rmsAbovePeak) };
+        fills[numFills++] = { { geo.barX (c), lowerEdge, geo.barW (c), geo.bottom - lowerEdge },
+                              juce::Colour (Palette::meterBar) };
     }
-
-    // The bars, then the held peaks' markers over them.
-    std::array<PixelTarget::Fill, 6> fills;
-    auto numFills = 0;
-
-    for (const auto& bar : bars)
-        fills[(size_t) numFills++] = { bar.first, bar.second };
 
     for (int c = 0; c < 2; ++c)
     {
@@ -171,45 +174,12 @@ void VuMeter::draw (juce::Graphics& g) const
         if ((double) held > kMarkerThreshold)
         {
             const auto top = geo.bottom - geo.clampToBar ((geo.barHeight - 2.0f) * held * scaleGain + 2.0f);
-            fills[(size_t) numFills++] = { { geo.barX (c), top, geo.barW (c), 2.0f }, kMarker };
+            fills[numFills++] = { { geo.barX (c), top, geo.barW (c), 2.0f },
+                                  juce::Colour (Palette::heldPeakMarker) };
         }
     }
 
-    // Row by row where the renderer lets us: the bars' narrow columns cost JUCE's fills far more
-    // than their pixels.
-    if (plainDrawing || ! PixelTarget::fillInRows (g, getBounds(), kBackground, fills.data(), numFills))
-    {
-        {
-            // Rows a bar covers completely would only have the background painted over; where a
-            // bar's edge lies inside a row, the background shows through it. Only where the quick
-            // drawing runs: other renderers may clip at a cost of their own.
-            const juce::Graphics::ScopedSaveState saved (g);
-
-            if (! plainDrawing && LayerCache::canComposite (g))
-                for (const auto& bar : bars)
-                    g.excludeClipRegion (
-                        juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (bar.first.getX()),
-                                                                  (int) std::ceil (bar.first.getY()),
-                                                                  (int) std::floor (bar.first.getRight()),
-                                                                  (int) std::floor (bar.first.getBottom())));
-
-            if (plainDrawing)
-            {
-                g.setColour (kBackground);
-                g.fillRect (getBounds());
-            }
-            else
-            {
-                PixelTarget::fillOpaque (g, getBounds(), kBackground);
-            }
-        }
-
-        for (int i = 0; i < numFills; ++i)
-        {
-            g.setColour (fills[(size_t) i].colour);
-            fillIfNotEmpty (g, fills[(size_t) i].area);
-        }
-    }
+    canvas.fillInRows (getBounds(), juce::Colour (Palette::meterBackground), { fills.data(), numFills });
 
     g.setFont ((float) kTextHeight);
 
@@ -219,24 +189,22 @@ void VuMeter::draw (juce::Graphics& g) const
     const std::array<float, 6> labelKey{ (float) bounds.getX(),     (float) bounds.getY(),
                                          (float) bounds.getWidth(), (float) bounds.getHeight(),
                                          displayExponent,           scaleGain };
-    labelLayer.draw (
-        g,
-        bounds.expanded (2, 8),
-        labelKey,
-        [this, geo] (juce::Graphics& target)
-        {
-            target.setColour (kLabel);
+    canvas.drawLayer (labelLayer,
+                      bounds.expanded (2, 8),
+                      labelKey,
+                      [this, geo] (juce::Graphics& target)
+                      {
+                          target.setColour (juce::Colour (Palette::meterLabel));
 
-            for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
-                drawScaleLabel (target,
-                                decibels,
-                                geo.x,
-                                (int) geo.base,
-                                geo.scaleHeight,
-                                geo.innerWidth,
-                                kTextHeight);
-        },
-        plainDrawing);
+                          for (auto decibels : scaleLabelDecibels (geo.barHeight, geo.scaleHeight))
+                              drawScaleLabel (target,
+                                              decibels,
+                                              geo.x,
+                                              (int) geo.base,
+                                              geo.scaleHeight,
+                                              geo.innerWidth,
+                                              kTextHeight);
+                      });
 
     if (const auto text = heldPeakText())
     {
@@ -246,16 +214,15 @@ void VuMeter::draw (juce::Graphics& g) const
             (juce::uint32) box.getX(),      (juce::uint32) box.getY(), (juce::uint32) box.getWidth(),
             (juce::uint32) box.getHeight(), text->colour.getARGB(),    floatBits (heldPeakDb)
         };
-        heldTextLayer.draw (
-            g,
+        canvas.drawLayer (
+            heldTextLayer,
             box.expanded (2, 4),
             textKey,
             [&text] (juce::Graphics& target)
             {
                 target.setColour (text->colour);
                 target.drawFittedText (text->text, text->box, juce::Justification::left, 1, 0.0f);
-            },
-            plainDrawing);
+            });
     }
 }
 
@@ -331,7 +298,7 @@ VuMeter::Text VuMeter::scaleLabel (double decibels,
     const auto height = clampTo (displayValue * scaleHeight * scaleGain, scaleHeight);
     const auto labelY = (int) ((float) baseY - height);
 
-    return { text, { x, labelY, (int) width - 3, textHeight }, kLabel };
+    return { text, { x, labelY, (int) width - 3, textHeight }, juce::Colour (Palette::meterLabel) };
 }
 
 std::optional<VuMeter::Text> VuMeter::heldPeakText() const
@@ -346,7 +313,8 @@ std::optional<VuMeter::Text> VuMeter::heldPeakText() const
 
     return Text{ juce::String::formatted ("%+.2f dB", (double) heldPeakDb),
                  { geo.x + 2, juce::jmax (top, geo.y + 3), geo.w - 3, kTextHeight },
-                 heldPeakDb < 0.0f ? kHeldTextBelowFullScale : kHeldTextAtFullScale };
+                 juce::Colour (heldPeakDb < 0.0f ? Palette::heldTextBelowFullScale
+                                                 : Palette::heldTextAtFullScale) };
 }
 
 float VuMeter::markerPeak() const noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/LayerCache.h"
+#include "raster/Canvas.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,9 +24,9 @@
     Threads:
     - [audio thread] accumulate(): writes meanSquare, raises peakSinceUpdate. No lock, no
       allocation.
-    - [message thread] update(), draw() and the label functions; update() takes and resets
-      peakSinceUpdate. The two sides share only the relaxed atomics, so a peak that arrives
-      between update()'s read and its reset may be lost; the display tolerates that.
+    - [message thread] update(), draw(), showsSomethingNew() and the label functions; update() takes and
+   resets peakSinceUpdate. The two sides share only the relaxed atomics, so a peak that arrives between
+   update()'s read and its reset may be lost; the display tolerates that.
     - [any thread, not concurrently with accumulate() or update()] the constants and `prepared`.
 */
 class VuMeter : public juce::Component
@@ -45,6 +45,10 @@ public:
 
     /** [message thread] Whether draw() draws: when it does, it covers its bounds opaquely. */
     bool drawsAnything() const noexcept;
+
+    /** [message thread] Whether draw() would draw another picture than at the last call: a
+        reading, a constant or the bounds changed, or it started or stopped drawing anything. */
+    bool showsSomethingNew();
 
     /** [message thread] Draws the meter at its bounds; draws nothing while not prepared or too small. */
     void draw (juce::Graphics& g) const;
@@ -114,18 +118,27 @@ public:
     /** The meter draws nothing until the panel has prepared it. */
     bool prepared = false;
 
-    /** [message thread] Paints the scale labels afresh at every draw: the reference the
-        cached labels are held against. */
-    bool plainDrawing = false;
-
 private:
     /** The larger of the held peaks that get a marker, or -1 when none does. */
     float markerPeak() const noexcept;
 
     /** The scale labels, painted once per bounds and constants. */
-    mutable LayerCache labelLayer;
+    mutable Canvas::Layer labelLayer;
     /** The held peak's text, painted once per value and place. */
-    mutable LayerCache heldTextLayer;
+    mutable Canvas::Layer heldTextLayer;
+
+    /** What draw() shows, as showsSomethingNew() last found it. */
+    struct Shown
+    {
+        bool drawn = false;
+        juce::Rectangle<int> bounds;
+        std::array<float, 2> rms{}, falling{}, held{};
+        float heldDb = 0.0f, exponent = 0.0f, gain = 0.0f;
+
+        bool operator== (const Shown& other) const noexcept;
+    };
+
+    Shown shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };

@@ -1,5 +1,6 @@
 #include "views/AmplitudeHistogram.h"
-#include "views/FontFallback.h"
+
+#include "views/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +11,7 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// Level scale: labels about 23 pixels apart (1/23 in single precision), the first candidate
-// 11.5 pixels in, the last at least 5.75 pixels before the right edge.
-constexpr float kLabelPitchFactor = 0.04347826f;
-constexpr float kFirstCandidate = 11.5f;
-constexpr float kRightMargin = 5.75f;
-constexpr float kLabelShift = 4.0f; // label boxes sit this far right of centre
 constexpr int kLabelBoxHeight = 9;
-
-const juce::Colour kBoxColour{ 0xff000000u };
-const juce::Colour kPeakColour{ 0xff003020u };
-const juce::Colour kCurrentColour{ 0xff609000u };
-const juce::Colour kTickColour{ 0x20ffffffu };
-const juce::Colour kLabelColour{ 0x80ffffffu };
 
 juce::String levelText (float levelDb)
 {
@@ -159,48 +148,63 @@ juce::Rectangle<int> AmplitudeHistogram::innerArea() const
              std::max (bounds.getHeight() - 2, 0) };
 }
 
-std::array<CurveAreas::Curve, 2> AmplitudeHistogram::curves() const
+std::array<AmplitudeHistogram::Curve, 2> AmplitudeHistogram::curves() const
 {
     const auto inner = innerArea();
     return { curveOf (inner, [this] (std::size_t i) { return peakCells[i].peak; }),
              curveOf (inner, [this] (std::size_t i) { return bins[i].load (relaxed); }) };
 }
 
+bool AmplitudeHistogram::showsSomethingNew()
+{
+    Shown now;
+    now.bounds = getBounds();
+    const auto drawn = curves();
+
+    for (size_t c = 0; c < drawn.size(); ++c)
+        for (size_t i = 0; i < kNumBins; ++i)
+            now.curves[c][i] = std::isfinite (drawn[c][i]) ? juce::roundToInt (drawn[c][i] * 256.0f) : -1;
+
+    const auto changed = ! (now == shown);
+    shown = now;
+    return changed;
+}
+
 void AmplitudeHistogram::draw (juce::Graphics& g)
 {
+    Canvas canvas (g);
     const auto bounds = getBounds();
-    const auto inner = innerArea();
 
-    g.setColour (kBoxColour);
-    CurveAreas::paintOutline (g, bounds);
+    canvas.drawOutline (bounds, juce::Colour (Palette::viewBox));
 
     const auto [heldCurve, currentCurve] = curves();
 
-    areas.paint (g,
-                 { inner, kBoxColour, heldCurve, kPeakColour, {}, currentCurve, kCurrentColour },
-                 ! plainDrawing);
+    canvas.fillCurves (areas,
+                       { innerArea(),
+                         juce::Colour (Palette::viewBox),
+                         heldCurve,
+                         juce::Colour (Palette::heldArea),
+                         {},
+                         currentCurve,
+                         juce::Colour (Palette::currentArea) });
 
     // The scale changes only with the bounds.
     const std::array<int, 4> scaleKey{ bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight() };
-    scaleLayer.draw (
-        g,
-        LayerCache::bottomScaleArea (bounds, 4.0f * kLabelFontHeight),
-        scaleKey,
-        [this] (juce::Graphics& target) { drawLevelScale (target); },
-        plainDrawing);
+    const auto font = BottomScale::font (kLabelFontHeight);
+    canvas.drawLayer (scaleLayer,
+                      BottomScale::area (bounds, kLabelFontHeight),
+                      scaleKey,
+                      [bounds, &font] (juce::Graphics& target)
+                      { BottomScale::draw (target, levelScaleLabels (bounds), font); });
 
-    g.setFont (labelFont());
-}
-
-juce::Font AmplitudeHistogram::labelFont()
-{
-    return FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold);
+    // Drawn or composited, the scale leaves g with its font, as a cached layer's painting cannot.
+    g.setFont (font);
 }
 
 template <typename ValueOfBin>
-CurveAreas::Curve AmplitudeHistogram::curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin)
+AmplitudeHistogram::Curve AmplitudeHistogram::curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin)
 {
-    CurveAreas::Curve curve;
+    Curve curve;
 
     for (std::size_t i = 0; i < kNumBins; ++i)
     {
@@ -213,61 +217,26 @@ CurveAreas::Curve AmplitudeHistogram::curveOf (juce::Rectangle<int> inner, Value
     return curve;
 }
 
-void AmplitudeHistogram::drawLevelScale (juce::Graphics& g)
+std::vector<BottomScale::Tick> AmplitudeHistogram::levelScaleLabels (juce::Rectangle<int> viewBounds)
 {
-    g.setFont (labelFont());
-
-    for (const auto& label : levelScaleLabels (getBounds()))
-    {
-        g.setColour (kTickColour);
-        g.drawLine (label.tickX, label.tickTop, label.tickX, label.tickBottom);
-
-        g.setColour (kLabelColour);
-        g.drawFittedText (label.text, label.box, juce::Justification::centred, 0, 0.0f);
-    }
-}
-
-juce::Array<AmplitudeHistogram::LevelLabel>
-    AmplitudeHistogram::levelScaleLabels (juce::Rectangle<int> viewBounds)
-{
-    juce::Array<LevelLabel> labels;
-
-    const auto x = (float) viewBounds.getX();
+    std::vector<BottomScale::Tick> labels;
     const auto width = (float) viewBounds.getWidth();
-    const auto bottom = (float) viewBounds.getBottom();
-    const auto lastCandidate = width - kRightMargin;
+    auto row = 0;
 
-    if (lastCandidate < kFirstCandidate)
-        return labels;
-
-    // A whole number of pitches of about 23 pixels makes up the width; at least one pitch.
-    const auto pitch = width / std::round (width * kLabelPitchFactor);
-    const auto tickTop = bottom - 4.0f * kLabelFontHeight;
-
-    for (int n = 0;; ++n)
+    for (const auto candidate : BottomScale::candidates (width))
     {
-        const auto candidate = kFirstCandidate + (float) n * pitch;
-
-        if (candidate > lastCandidate)
-            break;
-
         // The level of the amplitude that the histogram shows at this horizontal position.
         const auto u = candidate * (1.0f / width);
         const auto levelDb = 20.0f * std::log10 (u * u * u);
 
         // Rows alternate, the first one lowest.
-        const auto labelTop = bottom - kLabelFontHeight * (n % 2 == 0 ? 1.0f : 2.0f);
-
-        LevelLabel label;
-        label.text = levelText (levelDb);
-        label.tickX = std::round (x + candidate) + 0.5f;
-        label.tickTop = tickTop;
-        label.tickBottom = labelTop - 2.0f;
-        label.box = { (int) (x + candidate - pitch + kLabelShift),
-                      (int) labelTop,
-                      (int) (2.0f * pitch),
-                      kLabelBoxHeight };
-        labels.add (label);
+        labels.push_back (BottomScale::tickAt (viewBounds,
+                                               candidate,
+                                               row,
+                                               kLabelFontHeight,
+                                               kLabelBoxHeight,
+                                               levelText (levelDb)));
+        row = 1 - row;
     }
 
     return labels;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/CurveAreas.h"
-#include "views/LayerCache.h"
+#include "raster/Canvas.h"
+#include "views/BottomScale.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +29,7 @@
 
     Threads:
     - [audio thread] pushSample(): no allocation, no lock, no wait.
-    - [message thread] update(), draw(), drawLevelScale().
+    - [message thread] update(), draw(), levelScaleLabels(), showsSomethingNew().
     - [any thread, not concurrently with update() or the drawing] reset(). The owner keeps
       these apart (a lock the audio thread only tries); the class takes no lock itself.
     - bins cross between the threads as relaxed atomic floats, each loaded and stored whole. An
@@ -125,27 +125,22 @@ public:
     /** [message thread] Draws the box, the peak-hold area, the current histogram and the scale. */
     void draw (juce::Graphics& g);
 
+    /** The heights of a curve's points, one a bin, in the panel's coordinates. */
+    using Curve = std::array<float, kNumBins>;
+
     /** [message thread] Where draw() puts the points of the peak-hold curve and of the current one. */
-    std::array<CurveAreas::Curve, 2> curves() const;
+    std::array<Curve, 2> curves() const;
 
-    /** [message thread] Draws the dB ticks and labels along the bottom edge; the last step of draw(). */
-    void drawLevelScale (juce::Graphics& g);
-
-    /** One tick and label of the level scale, in the coordinates of the panel. */
-    struct LevelLabel
-    {
-        juce::String text;        // e.g. "-103 dB", "-7.5 dB"
-        float tickX = 0.0f;       // the tick's centre line
-        float tickTop = 0.0f;     // where the tick starts
-        float tickBottom = 0.0f;  // where it ends, just above its label
-        juce::Rectangle<int> box; // the label's text box
-    };
+    /** [message thread] Whether draw() would draw another picture than at the last call: the
+        curves moved by 1/256 of a pixel or more (JUCE places a filled path's edges to that), or
+        the bounds changed. */
+    bool showsSomethingNew();
 
     /**
-        The ticks and labels of the level scale for a view with these bounds, left to right.
-        drawLevelScale() draws exactly these. A view narrower than 17.25 pixels gets none.
+        The ticks and labels of the level scale for a view with these bounds, left to right, as
+        draw() draws them. A view narrower than 17.25 pixels gets none.
     */
-    static juce::Array<LevelLabel> levelScaleLabels (juce::Rectangle<int> viewBounds);
+    static std::vector<BottomScale::Tick> levelScaleLabels (juce::Rectangle<int> viewBounds);
 
     /** [message thread, and reset()] Hold count handed to the peak holds. */
     int holdUpdates = kInitialHoldUpdates;
@@ -156,26 +151,35 @@ public:
     /** [message thread, and reset()] Peak-hold state of each bin. */
     std::array<PeakHoldCell, kNumBins> peakCells{};
 
-    /** [message thread] Paints everything afresh at every draw, without the quick ways: the
-        reference the quick drawing is held against. */
-    bool plainDrawing = false;
-
 private:
     /** [audio thread] The intake of a sample above full scale or not a number, by the rule. */
     void pushBeyondFullScale (float sample) noexcept;
 
     const IntakeTable& intake;
 
-    static juce::Font labelFont();
     juce::Rectangle<int> innerArea() const;
 
     /** The level scale, painted once per bounds. */
-    LayerCache scaleLayer;
-    CurveAreas areas;
+    Canvas::Layer scaleLayer;
+    Canvas::Curves areas;
+
+    /** What showsSomethingNew() compares: the bounds, and the curves to 1/256 of a pixel. */
+    struct Shown
+    {
+        juce::Rectangle<int> bounds;
+        std::array<std::array<int, kNumBins>, 2> curves{};
+
+        bool operator== (const Shown& other) const noexcept
+        {
+            return bounds == other.bounds && curves == other.curves;
+        }
+    };
+
+    Shown shown;
 
     /** Where the points of a curve lie in the inner box; bin 0 is never drawn with its own value. */
     template <typename ValueOfBin>
-    static CurveAreas::Curve curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin);
+    static Curve curveOf (juce::Rectangle<int> inner, ValueOfBin valueOfBin);
 
     static_assert (std::atomic<float>::is_always_lock_free, "bins must never make the audio thread wait");
 

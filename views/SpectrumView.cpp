@@ -1,5 +1,6 @@
 #include "views/SpectrumView.h"
-#include "views/FontFallback.h"
+
+#include "views/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,6 @@ constexpr int kMaximumOrder = 24;
 
 // 1 / (kNumBins - 1) in single precision: bin 0 sits at lowHz, the last bin at highHz.
 constexpr float kBinStep = 0.0031347962f;
-
-// Colours of the drawing.
-constexpr juce::uint32 kBoxColour = 0xff000000;
-constexpr juce::uint32 kPeakAreaColour = 0xff003020;
-constexpr juce::uint32 kThreeQuarterGuideColour = 0x80ff4000;
-constexpr juce::uint32 kHalfGuideColour = 0x40ffa000;
-constexpr juce::uint32 kCurrentAreaColour = 0xff609000;
-constexpr juce::uint32 kTickColour = 0x20ffffff;
 
 /**
     Turns what a real-only forward transform of n points leaves in data (the bins from 0 to n / 2,
@@ -81,17 +74,10 @@ void toMagnitudes (float* data, int n, int count) noexcept
     for (k = half + 1; k < count; ++k)
         data[k] = data[n - k];
 }
-constexpr juce::uint32 kLabelColour = 0x80ffffff;
-
-// The frequency scale. Its vertical distances are multiples of the label font's height.
+// The frequency scale.
 constexpr float kLabelFontHeight = 10.105f;
-constexpr float kTickTopAboveBottom = 4.0f * kLabelFontHeight;
-constexpr float kLabelPitchFactor = 0.04347826f; // 1 / 23: labels about 23 pixels apart
-constexpr float kFirstCandidateX = 11.5f;
-constexpr float kRightMargin = 5.75f;
-constexpr float kMinimumTickSpacing = 10.0f;
 constexpr int kLabelBoxHeight = 10;
-constexpr int kLabelBoxShift = 4; // label boxes sit this far right of their tick
+constexpr float kMinimumTickSpacing = 10.0f;
 
 juce::String formatFrequencyLabel (double hz)
 {
@@ -305,9 +291,9 @@ void SpectrumView::update() noexcept
 }
 
 //==============================================================================================
-CurveAreas::Curve SpectrumView::curveOf (const std::array<float, kNumBins>& values, int y1, int h1)
+SpectrumView::Curve SpectrumView::curveOf (const std::array<float, kNumBins>& values, int y1, int h1)
 {
-    CurveAreas::Curve curve;
+    Curve curve;
 
     for (size_t i = 0; i < kNumBins; ++i)
     {
@@ -319,7 +305,7 @@ CurveAreas::Curve SpectrumView::curveOf (const std::array<float, kNumBins>& valu
     return curve;
 }
 
-std::array<CurveAreas::Curve, 2> SpectrumView::curves() const
+std::array<SpectrumView::Curve, 2> SpectrumView::curves() const
 {
     std::array<float, kNumBins> peaks;
     std::transform (peakCells.begin(),
@@ -337,38 +323,56 @@ bool SpectrumView::drawsAnything() const noexcept
     return sampleBuffer != nullptr && sampleRate >= kMinimumRateHz;
 }
 
+bool SpectrumView::showsSomethingNew()
+{
+    Shown now;
+    now.drawn = drawsAnything();
+    now.bounds = getBounds();
+    now.lowHz = lowHz;
+    now.highHz = highHz;
+
+    const auto drawn = curves();
+
+    for (size_t c = 0; c < drawn.size(); ++c)
+        for (size_t i = 0; i < kNumBins; ++i)
+            now.curves[c][i] = std::isfinite (drawn[c][i]) ? juce::roundToInt (drawn[c][i] * 256.0f) : -1;
+
+    const auto changed = ! (now == shown);
+    shown = now;
+    return changed;
+}
+
 void SpectrumView::draw (juce::Graphics& g)
 {
     if (! drawsAnything())
         return;
 
+    Canvas canvas (g);
     const auto bounds = getBounds();
     const auto x1 = bounds.getX() + 1;
     const auto y1 = bounds.getY() + 1;
     const auto w1 = bounds.getWidth() - 2;
     const auto h1 = bounds.getHeight() - 2;
 
-    g.setColour (juce::Colour (kBoxColour));
-    CurveAreas::paintOutline (g, bounds);
+    canvas.drawOutline (bounds, juce::Colour (Palette::viewBox));
 
     const auto [heldCurve, currentCurve] = curves();
 
     // Display values grow with the square root of the magnitude: these mark 5 dB and 12 dB down.
     const auto guideRow = [&] (float fraction) { return y1 + (int) ((float) h1 * fraction); };
-    const std::array<CurveAreas::Guide, 2> guides{
-        CurveAreas::Guide{ guideRow (0.25f), juce::Colour (kThreeQuarterGuideColour) },
-        CurveAreas::Guide{ guideRow (0.5f), juce::Colour (kHalfGuideColour) }
+    const std::array<Canvas::Guide, 2> guides{
+        Canvas::Guide{ guideRow (0.25f), juce::Colour (Palette::threeQuarterGuide) },
+        Canvas::Guide{ guideRow (0.5f), juce::Colour (Palette::halfGuide) }
     };
 
-    areas.paint (g,
-                 { { x1, y1, w1, h1 },
-                   juce::Colour (kBoxColour),
-                   heldCurve,
-                   juce::Colour (kPeakAreaColour),
-                   guides,
-                   currentCurve,
-                   juce::Colour (kCurrentAreaColour) },
-                 ! plainDrawing);
+    canvas.fillCurves (areas,
+                       { { x1, y1, w1, h1 },
+                         juce::Colour (Palette::viewBox),
+                         heldCurve,
+                         juce::Colour (Palette::heldArea),
+                         guides,
+                         currentCurve,
+                         juce::Colour (Palette::currentArea) });
 
     // The scale changes only with the bounds and the range.
     const std::array<float, 6> scaleKey{ (float) bounds.getX(),
@@ -377,66 +381,30 @@ void SpectrumView::draw (juce::Graphics& g)
                                          (float) bounds.getHeight(),
                                          lowHz,
                                          highHz };
-    scaleLayer.draw (
-        g,
-        LayerCache::bottomScaleArea (bounds, kTickTopAboveBottom),
-        scaleKey,
-        [this] (juce::Graphics& target) { drawFrequencyScale (target); },
-        plainDrawing);
+    const auto font = BottomScale::font (kLabelFontHeight);
+    canvas.drawLayer (scaleLayer,
+                      BottomScale::area (bounds, kLabelFontHeight),
+                      scaleKey,
+                      [this, &font] (juce::Graphics& target)
+                      { BottomScale::draw (target, frequencyTicks(), font); });
 
-    g.setFont (labelFont());
+    // Drawn or composited, the scale leaves g with its font, as a cached layer's painting cannot.
+    g.setFont (font);
 }
 
-juce::Font SpectrumView::labelFont()
+std::vector<BottomScale::Tick> SpectrumView::frequencyTicks() const
 {
-    return FontFallback::font ("Arial", kLabelFontHeight, juce::Font::bold);
-}
+    std::vector<BottomScale::Tick> ticks;
 
-void SpectrumView::drawFrequencyScale (juce::Graphics& g)
-{
-    g.setFont (labelFont());
-
-    const auto bottom = (float) getBottom();
-    const auto tickTop = bottom - kTickTopAboveBottom;
-
-    for (const auto& tick : frequencyTicks())
-    {
-        g.setColour (juce::Colour (kTickColour));
-        g.drawLine (tick.tickX, tickTop, tick.tickX, tick.labelTop - 2.0f);
-
-        g.setColour (juce::Colour (kLabelColour));
-        g.drawFittedText (tick.text, tick.labelBox, juce::Justification::centred, 0, 0.0f);
-    }
-}
-
-std::vector<SpectrumView::FrequencyTick> SpectrumView::frequencyTicks() const
-{
-    std::vector<FrequencyTick> ticks;
-
-    const auto x = (float) getX();
     const auto w = (float) getWidth();
-    const auto bottom = (float) getBottom();
-
-    if (w - kRightMargin < kFirstCandidateX)
-        return ticks;
-
-    // A whole number of pitches of about 23 pixels makes up the width.
-    const auto pitch = w / std::round (w * kLabelPitchFactor);
     const auto a = std::log (lowHz);
     const auto r = std::log (highHz) - a;
 
     auto lastTickX = -100.0f;
-    auto upperRow = false;
+    auto row = 0;
 
-    // Each candidate is computed from its index, not by adding the pitch again and again:
-    // rounding would otherwise creep in with every step.
-    for (int n = 0;; ++n)
+    for (const auto c : BottomScale::candidates (w))
     {
-        const auto c = kFirstCandidateX + (float) n * pitch;
-
-        if (c > w - kRightMargin)
-            break;
-
         const auto f = std::exp (c * r / w + a);
         const auto rounded = std::round (f);
 
@@ -455,16 +423,13 @@ std::vector<SpectrumView::FrequencyTick> SpectrumView::frequencyTicks() const
         lastTickX = tickOffset;
 
         // Alternate rows, lower first, so that neighbouring labels may overlap in width.
-        const auto labelTop = bottom - (upperRow ? 2.0f : 1.0f) * kLabelFontHeight;
-        upperRow = ! upperRow;
-
-        ticks.push_back ({ std::round (x + tickOffset) + 0.5f,
-                           labelTop,
-                           { (int) (x + tickOffset - pitch + (float) kLabelBoxShift),
-                             (int) labelTop,
-                             (int) (2.0f * pitch),
-                             kLabelBoxHeight },
-                           formatFrequencyLabel (labelled) });
+        ticks.push_back (BottomScale::tickAt (getBounds(),
+                                              tickOffset,
+                                              row,
+                                              kLabelFontHeight,
+                                              kLabelBoxHeight,
+                                              formatFrequencyLabel (labelled)));
+        row = 1 - row;
     }
 
     return ticks;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/CurveAreas.h"
-#include "views/LayerCache.h"
+#include "raster/Canvas.h"
+#include "views/BottomScale.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -26,7 +26,7 @@
 
     Threads:
     - [audio thread] pushSample(): no allocation, no lock, never waits.
-    - [message thread] update(), draw(), drawFrequencyScale(), frequencyTicks().
+    - [message thread] update(), draw(), frequencyTicks(), showsSomethingNew().
     - [any thread, not concurrently with pushSample(), update() or drawing] prepare(),
       releaseBuffers(). The owner keeps them apart (the audio thread only ever tries its lock);
       the view takes no lock of its own.
@@ -40,6 +40,9 @@ class SpectrumView : public juce::Component
 public:
     /** Number of display values, from lowHz (bin 0) to highHz (bin kNumBins - 1). */
     static constexpr int kNumBins = 320;
+
+    /** The heights of a curve's points, one a display value, in the panel's coordinates. */
+    using Curve = std::array<float, kNumBins>;
 
     SpectrumView();
 
@@ -81,26 +84,19 @@ public:
     void draw (juce::Graphics& g);
 
     /** [message thread] Where draw() puts the points of the peak-hold curve and of the current one. */
-    std::array<CurveAreas::Curve, 2> curves() const;
+    std::array<Curve, 2> curves() const;
 
     /** [message thread] Whether draw() draws: once set up, it covers its bounds opaquely. */
     bool drawsAnything() const noexcept;
 
-    /** [message thread] Draws the ticks and labels of frequencyTicks(); called by draw(). */
-    void drawFrequencyScale (juce::Graphics& g);
-
-    /** One labelled tick of the frequency scale, in the coordinates draw() paints at. */
-    struct FrequencyTick
-    {
-        float tickX;                   // centre of the tick's pixel column
-        float labelTop;                // top of the label row; the tick ends 2 pixels above it
-        juce::Rectangle<int> labelBox; // where the label text is fitted, centred
-        juce::String text;
-    };
+    /** [message thread] Whether draw() would draw another picture than at the last call: the
+        curves moved by 1/256 of a pixel or more (JUCE places a filled path's edges to that), the
+        range or the bounds changed, or it started or stopped drawing anything. */
+    bool showsSomethingNew();
 
     /** [message thread] The ticks and labels of the frequency scale for the current bounds and
-        range, left to right, as drawFrequencyScale() draws them. */
-    std::vector<FrequencyTick> frequencyTicks() const;
+        range, left to right, as draw() draws them. */
+    std::vector<BottomScale::Tick> frequencyTicks() const;
 
     //==========================================================================================
     /**
@@ -147,10 +143,6 @@ public:
     std::array<float, kNumBins> bins{};             // [message thread] display values, 0..1
     std::array<PeakHoldCell, kNumBins> peakCells{}; // [message thread]
 
-    /** [message thread] Paints everything afresh at every draw, without the quick ways: the
-        reference the quick drawing is held against. */
-    bool plainDrawing = false;
-
 private:
     /** [audio thread] At the middle and the end of sampleBuffer: hands a block over, wraps. */
     void offerBlock() noexcept;
@@ -159,12 +151,28 @@ private:
     /** The lower of the two FFT bins a display bin at position interpolates between. */
     int interpolationBin (float position) const noexcept;
     /** Where the points of a curve of display values lie, in a box from y1, h1 high. */
-    static CurveAreas::Curve curveOf (const std::array<float, kNumBins>& values, int y1, int h1);
-    static juce::Font labelFont();
+    static Curve curveOf (const std::array<float, kNumBins>& values, int y1, int h1);
 
     /** The frequency scale, painted once per bounds and range. */
-    LayerCache scaleLayer;
-    CurveAreas areas;
+    Canvas::Layer scaleLayer;
+    Canvas::Curves areas;
+
+    /** What showsSomethingNew() compares: the curves to 1/256 of a pixel, the range, the bounds. */
+    struct Shown
+    {
+        bool drawn = false;
+        juce::Rectangle<int> bounds;
+        float lowHz = 0.0f, highHz = 0.0f;
+        std::array<std::array<int, kNumBins>, 2> curves{};
+
+        bool operator== (const Shown& other) const noexcept
+        {
+            return drawn == other.drawn && bounds == other.bounds && juce::exactlyEqual (lowHz, other.lowHz)
+                   && juce::exactlyEqual (highHz, other.highHz) && curves == other.curves;
+        }
+    };
+
+    Shown shown;
 
     std::array<BinSpan, kNumBins> binSpans{};
     int fftBinsRead = 0; // update() reads the magnitudes of FFT bins 0 to fftBinsRead - 1

@@ -1,8 +1,9 @@
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
 #include "support/CaseName.h"
+#include "support/PlainDrawing.h"
 #include "support/TestHost.h"
-#include "views/LayerCache.h"
+#include "views/BottomScale.h"
 
 #include <gtest/gtest.h>
 
@@ -404,14 +405,16 @@ TEST_P (EditorDrawing, QuickDrawingShowsWhatPlainDrawingShows)
 
     const auto quickFirst = paintWhole (editor); // fills the caches
     const auto quick = paintWhole (editor);      // draws from them
-    editor.setPlainDrawing (true);
-    const auto plain = paintWhole (editor);
-    editor.setPlainDrawing (false);
+    const auto plain = [&]
+    {
+        const ScopedPlainDrawing plainly;
+        return paintWhole (editor);
+    }();
 
     EXPECT_EQ (countDifferentPixels (quickFirst, quick), 0);
 
     // Where the cached text layers lie: the large view's scale and the meters' labels.
-    juce::RectangleList<int> layers (LayerCache::bottomScaleArea (panel.spectrumView.getBounds(), 41.0f));
+    juce::RectangleList<int> layers (BottomScale::area (panel.spectrumView.getBounds(), 41.0f / 4.0f));
 
     for (const auto* meter : { &panel.mainMeter, &panel.harshMeter, &panel.subMeter })
         layers.add (meter->getBounds().expanded (2, 8));

@@ -337,18 +337,18 @@ TEST (AmplitudeHistogram, LevelLabelsSitOnAlternateRowsBelowTheirTicks)
 {
     // 600 wide at (10, 20), 100 high: bottom edge 120, pitch 600 / 26.
     const auto labels = AmplitudeHistogram::levelScaleLabels ({ 10, 20, 600, 100 });
-    ASSERT_EQ (labels.size(), 26);
+    ASSERT_EQ (labels.size(), 26u);
 
     EXPECT_EQ (labels[0].tickX, 22.5f);
     EXPECT_FLOAT_EQ (labels[0].tickTop, 82.16f);
     EXPECT_FLOAT_EQ (labels[0].tickBottom, 108.54f);
-    EXPECT_EQ (labels[0].box, juce::Rectangle<int> (2, 110, 46, 9));
+    EXPECT_EQ (labels[0].labelBox, juce::Rectangle<int> (2, 110, 46, 9));
 
     EXPECT_EQ (labels[1].tickX, 45.5f);
     EXPECT_FLOAT_EQ (labels[1].tickBottom, 99.08f);
-    EXPECT_EQ (labels[1].box, juce::Rectangle<int> (25, 101, 46, 9));
+    EXPECT_EQ (labels[1].labelBox, juce::Rectangle<int> (25, 101, 46, 9));
 
-    EXPECT_EQ (labels[2].box.getY(), 110);
+    EXPECT_EQ (labels[2].labelBox.getY(), 110);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -596,17 +596,17 @@ TEST (SpectrumViewLabels, AlternateRowsAndSitBesideTheirTicks)
 
     // 23 Hz lies 12.14 pixels into the view, 30 Hz 35.22.
     EXPECT_EQ (ticks[0].tickX, 22.5f);
-    EXPECT_FLOAT_EQ (ticks[0].labelTop, 220.0f - 10.105f);
+    EXPECT_FLOAT_EQ (ticks[0].tickBottom, 220.0f - 10.105f - 2.0f);
     EXPECT_EQ (ticks[0].labelBox, juce::Rectangle<int> (3, 209, 46, 10));
 
     EXPECT_EQ (ticks[1].tickX, 45.5f);
-    EXPECT_FLOAT_EQ (ticks[1].labelTop, 220.0f - 20.21f);
+    EXPECT_FLOAT_EQ (ticks[1].tickBottom, 220.0f - 20.21f - 2.0f);
     EXPECT_EQ (ticks[1].labelBox, juce::Rectangle<int> (26, 199, 46, 10));
 
     for (size_t i = 1; i < ticks.size(); ++i)
     {
         EXPECT_GT (ticks[i].tickX, ticks[i - 1].tickX + 9.0f) << "tick " << i;
-        EXPECT_NE (ticks[i].labelTop, ticks[i - 1].labelTop) << "tick " << i;
+        EXPECT_NE (ticks[i].labelBox.getY(), ticks[i - 1].labelBox.getY()) << "tick " << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
+#include "raster/Canvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -164,7 +165,7 @@ void BM_EditorRefreshAndPaint (benchmark::State& state)
         spectrumBlock.assign (spectrum.workArea.get(), spectrum.workArea.get() + spectrum.fftSize);
     }
 
-    editor.setPlainDrawing (plain);
+    Canvas::setPlainDrawing (plain);
     juce::Image image (juce::Image::ARGB, width * scale, height * scale, true, juce::SoftwareImageType());
 
     for (auto _ : state)
@@ -188,6 +189,7 @@ void BM_EditorRefreshAndPaint (benchmark::State& state)
                      + (scale != 1 ? " x" + juce::String (scale) : "") + " "
                      + panel.modeButtons[(size_t) mode].getButtonText() + (plain ? " plain" : ""))
                         .toStdString());
+    Canvas::setPlainDrawing (false);
 }
 BENCHMARK (BM_EditorRefreshAndPaint)
     ->ArgsProduct ({ { 700 }, { 450 }, { 0, 1, 2, 3 }, { 1 }, { 0, 1 } })

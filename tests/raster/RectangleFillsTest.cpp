@@ -1,4 +1,4 @@
-#include "views/PixelTarget.h"
+#include "raster/RectangleFills.h"
 
 #include "support/PatternedImage.h"
 
@@ -11,14 +11,14 @@ namespace
 struct RowFillCase
 {
     const char* name;
-    std::vector<PixelTarget::Fill> fills;
+    std::vector<RectangleFills::Fill> fills;
 };
 
 const juce::Colour kBackground (0xff203040);
 const juce::Rectangle<int> kArea (3, 2, 30, 24);
 
 // What JUCE's own drawing gives: the background, then each rectangle.
-void drawThroughJuce (juce::Graphics& g, const std::vector<PixelTarget::Fill>& fills)
+void drawThroughJuce (juce::Graphics& g, const std::vector<RectangleFills::Fill>& fills)
 {
     g.setColour (kBackground);
     g.fillRect (kArea);
@@ -33,7 +33,7 @@ void drawThroughJuce (juce::Graphics& g, const std::vector<PixelTarget::Fill>& f
 // The rows written one by one give JUCE's pixels to the bit: edges within a row, rows within a
 // pixel, a rectangle one pixel wide, a single full row, rectangles over one another, a colour
 // that is not opaque; with the origin moved, and at twice the pixels.
-TEST (PixelTargetRows, FillsAsJuceFillsRectangles)
+TEST (RectangleFills, FillsAsJuceFillsRectangles)
 {
     const juce::Colour red (0xffd02010), green (0xff10c060), glass (0x80ffffff);
     const std::vector<RowFillCase> cases{
@@ -71,8 +71,7 @@ TEST (PixelTargetRows, FillsAsJuceFillsRectangles)
                 juce::Graphics g (actual);
                 g.addTransform (juce::AffineTransform::scale ((float) scale));
                 g.setOrigin ({ 2, 1 });
-                ASSERT_TRUE (
-                    PixelTarget::fillInRows (g, kArea, kBackground, c.fills.data(), (int) c.fills.size()));
+                ASSERT_TRUE (RectangleFills::fillInRows (g, kArea, kBackground, c.fills));
             }
 
             EXPECT_TRUE (samePixels (actual, expected));
@@ -81,13 +80,13 @@ TEST (PixelTargetRows, FillsAsJuceFillsRectangles)
 }
 
 // Where the rows cannot be written whole, nothing is: the caller draws through JUCE instead.
-TEST (PixelTargetRows, DeclinesWhatItCannotWriteWhole)
+TEST (RectangleFills, DeclinesWhatItCannotWriteWhole)
 {
-    const std::vector<PixelTarget::Fill> inside{ { { 5.5f, 4.0f, 10.0f, 12.0f }, juce::Colours::red } };
-    const std::vector<PixelTarget::Fill> beyond{ { { 5.5f, 4.0f, 40.0f, 12.0f }, juce::Colours::red } };
+    const std::vector<RectangleFills::Fill> inside{ { { 5.5f, 4.0f, 10.0f, 12.0f }, juce::Colours::red } };
+    const std::vector<RectangleFills::Fill> beyond{ { { 5.5f, 4.0f, 40.0f, 12.0f }, juce::Colours::red } };
     const auto before = patternedImage (40, 30);
 
-    const auto declines = [&] (const std::vector<PixelTarget::Fill>& fills, auto&& setUp)
+    const auto declines = [&] (const std::vector<RectangleFills::Fill>& fills, auto&& setUp)
     {
         auto image = before.createCopy();
         bool wrote = false;
@@ -95,7 +94,7 @@ TEST (PixelTargetRows, DeclinesWhatItCannotWriteWhole)
         {
             juce::Graphics g (image);
             setUp (g);
-            wrote = PixelTarget::fillInRows (g, kArea, kBackground, fills.data(), (int) fills.size());
+            wrote = RectangleFills::fillInRows (g, kArea, kBackground, fills);
         }
 
         return ! wrote && samePixels (image, before);

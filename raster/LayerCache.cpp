@@ -1,6 +1,7 @@
-#include "views/LayerCache.h"
+#include "raster/LayerCache.h"
 
-#include "views/PixelTarget.h"
+#include "raster/PixelKernels.h"
+#include "raster/RendererTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,38 +19,26 @@ constexpr int kLeastGapPixels = 32;
 constexpr int kLeastSpanGapPixels = 8;
 } // namespace
 
-const juce::Identifier LayerCache::paintDirectlyProperty ("quorlixPaintLayersDirectly");
-
 LayerCache::LayerCache() = default;
 
 LayerCache::~LayerCache() = default;
 
-juce::Rectangle<int> LayerCache::bottomScaleArea (juce::Rectangle<int> viewBounds, float tickTopAboveBottom)
+bool LayerCache::draw (juce::Graphics& g,
+                       juce::Rectangle<int> area,
+                       const void* key,
+                       size_t keySize,
+                       Painter painter)
 {
-    // The widest box reaches 11.5 - 34.5 + 4 left of the view and -5.75 + 34.5 + 4 right of it;
-    // two pixels more on every side hold the antialiased edges.
-    const auto top = viewBounds.getBottom() - (int) std::ceil (tickTopAboveBottom) - 2;
-    return juce::Rectangle<int>::leftTopRightBottom (viewBounds.getX() - 21,
-                                                     top,
-                                                     viewBounds.getRight() + 35,
-                                                     viewBounds.getBottom() + 2);
-}
+    if (area.isEmpty() || ! RendererTarget::isSoftwareRenderer (g))
+        return false;
 
-bool LayerCache::canComposite (juce::Graphics& g)
-{
-    auto& context = g.getInternalContext();
-    const auto scale = context.getPhysicalPixelScaleFactor();
+    const auto scale = (int) g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) != nullptr && scale >= 1.0f
-           && juce::exactlyEqual (scale, std::floor (scale));
-}
+    if (! isMadeFor (g.getCurrentFont(), area, scale, key, keySize))
+        paintInto (g.getCurrentFont(), area, scale, key, keySize, painter);
 
-int LayerCache::compositingScale (juce::Graphics& g, juce::Rectangle<int> area) const
-{
-    if (area.isEmpty() || ! canComposite (g))
-        return 0;
-
-    return (int) g.getInternalContext().getPhysicalPixelScaleFactor();
+    composite (g);
+    return true;
 }
 
 bool LayerCache::isMadeFor (const juce::Font& font,
@@ -67,7 +56,7 @@ void LayerCache::paintInto (const juce::Font& font,
                             int scale,
                             const void* key,
                             size_t keySize,
-                            const std::function<void (juce::Graphics&)>& paintLayer)
+                            Painter painter)
 {
     image = juce::Image (juce::Image::ARGB,
                          area.getWidth() * scale,
@@ -84,7 +73,7 @@ void LayerCache::paintInto (const juce::Font& font,
         layer.setFont (font);
         layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
                                 .scaled ((float) scale));
-        paintLayer (layer);
+        painter.call (painter.paint, layer);
     }
 
     content.clear();
@@ -183,8 +172,7 @@ void LayerCache::composite (juce::Graphics& g) const
 
 bool LayerCache::blendIntoTarget (juce::Graphics& g) const
 {
-#if DRAVLIN_PIXELS_SSE2
-    const auto target = PixelTarget::of (g, imageArea);
+    const auto target = RendererTarget::of (g, imageArea);
 
     if (! target || target->scale != imageScale)
         return false;
@@ -192,30 +180,8 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
     if (target->pixels == nullptr)
         return true; // nothing of it can be seen
 
-    const auto& pixels = *target->pixels;
-    const auto bounds = target->clip.getBounds();
     const juce::Image::BitmapData layer (image, juce::Image::BitmapData::readOnly);
-    const auto lowBytes = _mm_set1_epi32 (0x00ff00ff);
-    const auto most = _mm_set1_epi16 (255);
-
-    // Four pixels of the layer over four of the picture: each channel becomes the layer's plus
-    // the picture's times (256 - the layer's alpha) / 256, at most 255, as JUCE blends them.
-    const auto blendFour = [&] (const juce::uint8* from, juce::uint8* to)
-    {
-        const auto source = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from));
-        const auto destination = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (to));
-        const auto rest = _mm_sub_epi32 (_mm_set1_epi32 (256), _mm_srli_epi32 (source, 24));
-        const auto rest16 = _mm_or_si128 (rest, _mm_slli_epi32 (rest, 16));
-        const auto blueRed = _mm_add_epi16 (
-            _mm_and_si128 (source, lowBytes),
-            _mm_srli_epi16 (_mm_mullo_epi16 (_mm_and_si128 (destination, lowBytes), rest16), 8));
-        const auto greenAlpha =
-            _mm_add_epi16 (_mm_srli_epi16 (source, 8),
-                           _mm_srli_epi16 (_mm_mullo_epi16 (_mm_srli_epi16 (destination, 8), rest16), 8));
-        const auto blended = _mm_or_si128 (_mm_min_epi16 (blueRed, most),
-                                           _mm_slli_epi16 (_mm_min_epi16 (greenAlpha, most), 8));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (to), blended);
-    };
+    const auto blendLine = PixelKernels::chosen().blendLine;
 
     // The image's pixels land on the picture's from here on, one to one.
     const auto origin = imageArea.getPosition().transformedBy (target->transform);
@@ -232,27 +198,12 @@ bool LayerCache::blendIntoTarget (juce::Graphics& g) const
             const auto left = std::max (origin.x + span.left, r.getX());
             const auto right = std::min (origin.x + span.right, r.getRight());
 
-            if (left >= right)
-                continue;
-
-            const auto* from = layer.getPixelPointer (left - origin.x, span.y);
-            auto* to = pixels.getPixelPointer (left - bounds.getX(), y - bounds.getY());
-            const auto width = right - left;
-            auto x = 0;
-
-            for (; x + 4 <= width; x += 4)
-                blendFour (from + 4 * x, to + 4 * x);
-
-            // The last pixels one at a time, the same sum in JUCE's own arithmetic.
-            for (; x < width; ++x)
-                reinterpret_cast<juce::PixelARGB*> (to + 4 * x)
-                    ->blend (*reinterpret_cast<const juce::PixelARGB*> (from + 4 * x));
+            if (left < right)
+                blendLine (layer.getPixelPointer (left - origin.x, span.y),
+                           reinterpret_cast<juce::uint8*> (target->pixelsAt (left, y)),
+                           right - left);
         }
     }
 
     return true;
-#else
-    juce::ignoreUnused (g);
-    return false;
-#endif
 }

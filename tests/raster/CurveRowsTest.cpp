@@ -1,4 +1,8 @@
-#include "views/CurveAreas.h"
+#include "raster/CurveRows.h"
+#include "raster/Canvas.h"
+#include "raster/CurveStrips.h"
+#include "raster/PixelKernels.h"
+#include "support/PlainDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +55,21 @@ float pseudoRandom (int i) noexcept
     return (float) ((bits >> 8) & 0xffffu) / 65535.0f;
 }
 
-std::array<CurveAreas::Curve, 2> curvesFor (Shape shape, juce::Rectangle<int> inner)
+// As many points as the views' curves have.
+constexpr int kNumPoints = 320;
+using Curve = std::array<float, kNumPoints>;
+
+std::array<Curve, 2> curvesFor (Shape shape, juce::Rectangle<int> inner)
 {
-    std::array<CurveAreas::Curve, 2> curves{};
+    std::array<Curve, 2> curves{};
     auto& [held, current] = curves;
     const auto top = (float) inner.getY();
     const auto h = (float) inner.getHeight();
 
-    for (int i = 0; i < CurveAreas::kNumPoints; ++i)
+    for (int i = 0; i < kNumPoints; ++i)
     {
         const auto n = (size_t) i;
-        const auto u = (float) i / (float) (CurveAreas::kNumPoints - 1);
+        const auto u = (float) i / (float) (kNumPoints - 1);
 
         switch (shape)
         {
@@ -96,9 +104,9 @@ std::array<CurveAreas::Curve, 2> curvesFor (Shape shape, juce::Rectangle<int> in
     return curves;
 }
 
-/** The drawing of one case by areas, quick or plain, in a picture of its own. With clipOut
-    non-empty, that part of the picture is clipped away first. */
-juce::Image draw (CurveAreas& areas, const DrawingCase& c, bool quick, juce::Rectangle<int> clipOut = {})
+/** The drawing of one case through a canvas keeping curves, quick or plain, in a picture of its
+    own. With clipOut non-empty, that part of the picture is clipped away first. */
+juce::Image draw (Canvas::Curves& areas, const DrawingCase& c, bool quick, juce::Rectangle<int> clipOut = {})
 {
     const juce::Rectangle<int> inner (kLeft, kTop, c.width, c.height);
     const auto [held, current] = curvesFor (c.shape, inner);
@@ -116,15 +124,13 @@ juce::Image draw (CurveAreas& areas, const DrawingCase& c, bool quick, juce::Rec
 
     const auto guideRow = [&] (float fraction)
     { return inner.getY() + (int) ((float) inner.getHeight() * fraction); };
-    const std::array<CurveAreas::Guide, 2> guides{
-        CurveAreas::Guide{ guideRow (0.25f), juce::Colour (0x80ff4000) },
-        CurveAreas::Guide{ guideRow (0.5f), juce::Colour (0x40ffa000) }
-    };
+    const std::array<Canvas::Guide, 2> guides{ Canvas::Guide{ guideRow (0.25f), juce::Colour (0x80ff4000) },
+                                               Canvas::Guide{ guideRow (0.5f), juce::Colour (0x40ffa000) } };
 
-    const CurveAreas::Picture picture{
-        inner, kBox, held, kHeld, { guides.data(), c.guides ? guides.size() : 0 }, current, kCurrent
-    };
-    areas.paint (g, picture, quick);
+    const ScopedPlainDrawing plain (! quick);
+    Canvas (g).fillCurves (
+        areas,
+        { inner, kBox, held, kHeld, { guides.data(), c.guides ? guides.size() : 0 }, current, kCurrent });
     return image;
 }
 
@@ -183,12 +189,14 @@ bool onAnEdge (const DrawingCase& c, int x, int y)
             const auto u = (float) column / (float) c.scale;
             auto i = 0;
 
-            while (i + 1 < CurveAreas::kNumPoints - 1
-                   && (float) CurveAreas::pointX (inner.getX(), inner.getWidth(), i + 1) <= u)
+            while (i + 1 < kNumPoints - 1
+                   && (float) CurveStrips::pointX (inner.getX(), inner.getWidth(), i + 1, kNumPoints) <= u)
                 ++i;
 
-            const auto xa = (float) (c.scale * CurveAreas::pointX (inner.getX(), inner.getWidth(), i));
-            const auto xb = (float) (c.scale * CurveAreas::pointX (inner.getX(), inner.getWidth(), i + 1));
+            const auto xa =
+                (float) (c.scale * CurveStrips::pointX (inner.getX(), inner.getWidth(), i, kNumPoints));
+            const auto xb =
+                (float) (c.scale * CurveStrips::pointX (inner.getX(), inner.getWidth(), i + 1, kNumPoints));
             const auto ya = (float) c.scale * curve[(size_t) i];
             const auto yb = (float) c.scale * curve[(size_t) i + 1];
             const auto yAt = [&] (float px) { return xb > xa ? ya + (yb - ya) * (px - xa) / (xb - xa) : ya; };
@@ -204,7 +212,7 @@ bool onAnEdge (const DrawingCase& c, int x, int y)
     return false;
 }
 
-class CurveAreasDrawing : public ::testing::TestWithParam<DrawingCase>
+class CanvasCurves : public ::testing::TestWithParam<DrawingCase>
 {
 };
 
@@ -212,10 +220,10 @@ class CurveAreasDrawing : public ::testing::TestWithParam<DrawingCase>
 // and each guide through juce::Graphics. Away from the curves' edges they must agree to the bit; on
 // the edges, where the quick way takes each pixel's exact share under a curve and JUCE an
 // approximation of it, within 8 steps of 255. Neither may touch a pixel outside the box.
-TEST_P (CurveAreasDrawing, QuickWayPaintsWhatThePlainWayPaints)
+TEST_P (CanvasCurves, QuickWayPaintsWhatThePlainWayPaints)
 {
     const auto c = GetParam();
-    CurveAreas quickAreas, plainAreas;
+    Canvas::Curves quickAreas, plainAreas;
 
     const auto quick = draw (quickAreas, c, true);
     const auto plain = draw (plainAreas, c, false);
@@ -244,32 +252,34 @@ TEST_P (CurveAreasDrawing, QuickWayPaintsWhatThePlainWayPaints)
     EXPECT_EQ (touchedOutside, 0);
 }
 
-// The pixels are worked out eight at a time where the processor has AVX2, else four: the same
-// arithmetic in every lane, so the same pixels either way.
-TEST_P (CurveAreasDrawing, FourOrEightPixelsAtATimeAreTheSame)
+// The pixels are worked out one, four or eight at a time (eight where the CPU has AVX2): the same
+// arithmetic in every lane, so the same pixels every way.
+TEST_P (CanvasCurves, OneFourOrEightPixelsAtATimeAreTheSame)
 {
     struct LanesKept
     {
-        int lanes = CurveRasteriser::lanes();
-        ~LanesKept() { CurveRasteriser::useLanesOf (lanes); }
+        int lanes = PixelKernels::chosen().lanes;
+        ~LanesKept() { PixelKernels::useLanesOf (lanes); }
     } kept;
 
-    if (! CurveRasteriser::useLanesOf (8))
-        GTEST_SKIP() << "this processor has no AVX2";
-
     const auto c = GetParam();
-    CurveAreas areas;
-    const auto eight = draw (areas, c, true);
-    ASSERT_TRUE (CurveRasteriser::useLanesOf (4));
-    const auto four = draw (areas, c, true);
-    const auto d = compare (four, eight);
+    Canvas::Curves areas;
+    ASSERT_TRUE (PixelKernels::useLanesOf (1));
+    const auto one = draw (areas, c, true);
 
-    EXPECT_EQ (d.pixels, 0) << "the first at (" << d.first.x << ", " << d.first.y << ")";
+    for (const auto lanes : { 4, 8 })
+    {
+        if (! PixelKernels::useLanesOf (lanes))
+            continue; // a CPU without SSE2 or AVX2
+
+        const auto d = compare (draw (areas, c, true), one);
+        EXPECT_EQ (d.pixels, 0) << lanes << " lanes, the first at (" << d.first.x << ", " << d.first.y << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     States,
-    CurveAreasDrawing,
+    CanvasCurves,
     ::testing::Values (
         DrawingCase{ "Empty", 318, 200, Shape::empty, true, 1, juce::Image::ARGB },
         DrawingCase{ "Full", 318, 200, Shape::full, true, 1, juce::Image::ARGB },
@@ -287,11 +297,11 @@ INSTANTIATE_TEST_SUITE_P (
 
 // A clip with a hole: the hole keeps what was there, and everywhere else shows what an unclipped
 // paint shows.
-TEST (CurveAreasDrawing, KeepsToTheClip)
+TEST (CanvasCurves, KeepsToTheClip)
 {
     const DrawingCase c{ "Clipped", 300, 160, Shape::spikes, true, 1, juce::Image::ARGB };
     const juce::Rectangle<int> hole (kLeft + 40, kTop + 30, 77, 61);
-    CurveAreas areas;
+    Canvas::Curves areas;
 
     const auto whole = draw (areas, c, true);
     const auto clipped = draw (areas, c, true, hole);
@@ -310,23 +320,22 @@ TEST (CurveAreasDrawing, KeepsToTheClip)
 
 // Where pixels of the drawing do not land on whole pixels of the picture, or the clip is not a
 // list of rectangles, the rasteriser declines and the areas are painted through juce::Graphics.
-TEST (CurveRasteriser, DeclinesWhatItCannotWriteExactly)
+TEST (CurveRows, DeclinesWhatItCannotWriteExactly)
 {
     juce::Image image (juce::Image::ARGB, 64, 64, true, juce::SoftwareImageType());
     juce::Path triangle;
     triangle.addTriangle (2.0f, 30.0f, 30.0f, 2.0f, 30.0f, 30.0f);
     const std::array<float, 2> heights{ 10.0f, 20.0f };
-    const CurveRasteriser::Area area{ heights.data(), (int) heights.size(), juce::Colours::red };
-    CurveRasteriser rasteriser;
+    const auto red = juce::Colours::red;
+    CurveRows rows;
 
     const auto paints = [&] (const std::function<void (juce::Graphics&)>& setUp)
     {
         juce::Graphics g (image);
         setUp (g);
-        return rasteriser.paint (g, { 0, 0, 32, 32 }, juce::Colours::black, area, nullptr, 0, area);
+        return rows.paint (g, { { 0, 0, 32, 32 }, juce::Colours::black, heights, red, {}, heights, red });
     };
 
-    ASSERT_TRUE (CurveRasteriser::isAvailable());
     EXPECT_TRUE (paints ([] (juce::Graphics&) {}));
     EXPECT_TRUE (paints ([] (juce::Graphics& g) { g.setOrigin ({ 3, 5 }); }));
     EXPECT_TRUE (paints ([] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (2.0f)); }));

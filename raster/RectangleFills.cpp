@@ -1,122 +1,46 @@
-#include "views/PixelTarget.h"
+#include "raster/RectangleFills.h"
 
-#include <algorithm>
+#include "raster/PixelKernels.h"
+#include "raster/RendererTarget.h"
+
 #include <array>
-#include <cmath>
+#include <optional>
 
-namespace juce
-{
-// Defined by our patch to JUCE's software renderer: its image, clip (in the image's pixels) and
-// transform, or false where the context is another renderer or the clip is not rectangles.
-bool getSoftwareRendererPixelTarget (const LowLevelGraphicsContext& context,
-                                     Image& target,
-                                     RectangleList<int>& clip,
-                                     AffineTransform& transform);
-} // namespace juce
-
-#if DRAVLIN_PIXELS_SSE2
-namespace
-{
-/** width pixels of one value, sixteen bytes a store. */
-void fillLine (juce::uint32* line, int width, juce::uint32 value) noexcept
-{
-    const auto four = _mm_set1_epi32 ((int) value);
-    auto x = 0;
-
-    for (; x + 4 <= width; x += 4)
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (line + x), four);
-
-    std::fill (line + x, line + width, value);
-}
-} // namespace
-#endif
-
-std::optional<PixelTarget> PixelTarget::of (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    PixelTarget target;
-
-    if (! juce::getSoftwareRendererPixelTarget (g.getInternalContext(),
-                                                target.image,
-                                                target.clip,
-                                                target.transform)
-        || ! target.image.isValid())
-        return std::nullopt;
-
-    const auto& t = target.transform;
-    const auto isWhole = [] (float v) { return juce::exactlyEqual (v, std::round (v)); };
-
-    if (! juce::exactlyEqual (t.mat01, 0.0f) || ! juce::exactlyEqual (t.mat10, 0.0f)
-        || ! juce::exactlyEqual (t.mat00, t.mat11) || t.mat00 < 1.0f || t.mat00 > 64.0f || ! isWhole (t.mat00)
-        || ! isWhole (t.mat02) || ! isWhole (t.mat12))
-        return std::nullopt;
-
-    target.scale = (int) t.mat00;
-    target.deviceArea = area.transformedBy (t);
-    target.clip.clipTo (target.deviceArea.getIntersection (target.image.getBounds()));
-
-    if (target.clip.isEmpty())
-        return target;
-
-    const auto bounds = target.clip.getBounds();
-    target.pixels = std::make_unique<juce::Image::BitmapData> (target.image,
-                                                               bounds.getX(),
-                                                               bounds.getY(),
-                                                               bounds.getWidth(),
-                                                               bounds.getHeight(),
-                                                               juce::Image::BitmapData::readWrite);
-
-    if (target.pixels->pixelStride != 4
-        || (target.pixels->pixelFormat != juce::Image::ARGB
-            && target.pixels->pixelFormat != juce::Image::RGB))
-        return std::nullopt;
-
-    return target;
-}
-
-void PixelTarget::fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+bool RectangleFills::fillOpaque (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
 {
     jassert (colour.isOpaque());
-    const auto target = DRAVLIN_PIXELS_SSE2 != 0 && colour.isOpaque() ? of (g, area) : std::nullopt;
+    const auto target = colour.isOpaque() ? RendererTarget::of (g, area) : std::nullopt;
 
     if (! target)
-    {
-        g.setColour (colour);
-        g.fillRect (area);
-        return;
-    }
+        return false;
 
     if (target->pixels == nullptr)
-        return; // nothing of it can be seen
+        return true; // nothing of it can be seen
 
-#if DRAVLIN_PIXELS_SSE2
     const auto value = colour.getPixelARGB().getNativeARGB();
-    const auto origin = target->clip.getBounds().getPosition();
+    const auto fillLine = PixelKernels::chosen().fillLine;
 
     for (const auto& r : target->clip)
         for (int y = r.getY(); y < r.getBottom(); ++y)
-            fillLine (reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y))
-                          + (r.getX() - origin.x),
-                      r.getWidth(),
-                      value);
-#endif
+            fillLine (target->pixelsAt (r.getX(), y), r.getWidth(), value);
+
+    return true;
 }
 
-bool PixelTarget::fillInRows (juce::Graphics& g,
-                              juce::Rectangle<int> area,
-                              juce::Colour background,
-                              const Fill* fills,
-                              int numFills)
+bool RectangleFills::fillInRows (juce::Graphics& g,
+                                 juce::Rectangle<int> area,
+                                 juce::Colour background,
+                                 juce::Span<const Fill> fills)
 {
     jassert (background.isOpaque());
-#if DRAVLIN_PIXELS_SSE2
     // As many rectangles as a caller here draws, and a few more.
     constexpr int kMostFills = 8;
     using Rasterising = juce::RenderingHelpers::FloatRectangleRasterisingInfo;
 
-    if (numFills > kMostFills || area.isEmpty() || ! background.isOpaque())
+    if (fills.size() > (size_t) kMostFills || area.isEmpty() || ! background.isOpaque())
         return false;
 
-    const auto target = of (g, area);
+    const auto target = RendererTarget::of (g, area);
 
     if (! target || target->pixels == nullptr || target->clip.getNumRectangles() != 1
         || target->clip.getBounds() != target->deviceArea)
@@ -136,20 +60,20 @@ bool PixelTarget::fillInRows (juce::Graphics& g,
     std::array<std::optional<Placed>, kMostFills> placed;
     auto numPlaced = 0;
 
-    for (int i = 0; i < numFills; ++i)
+    for (const auto& fill : fills)
     {
-        if (fills[i].area.isEmpty())
+        if (fill.area.isEmpty())
             continue;
 
-        const auto r = onlyTranslated ? fills[i].area + juce::Point<float> (t.mat02, t.mat12)
-                                      : fills[i].area.transformedBy (t);
+        const auto r =
+            onlyTranslated ? fill.area + juce::Point<float> (t.mat02, t.mat12) : fill.area.transformedBy (t);
         const Rasterising edges (r);
 
         if (edges.totalLeft < device.getX() || edges.totalRight > device.getRight()
             || edges.totalTop < device.getY() || edges.totalBottom > device.getBottom())
             return false;
 
-        placed[(size_t) numPlaced++] = Placed{ edges, fills[i].colour.getPixelARGB() };
+        placed[(size_t) numPlaced++] = Placed{ edges, fill.colour.getPixelARGB() };
     }
 
     // The renderer's ways of putting a colour on pixels: a single pixel blended by an alpha, a
@@ -170,13 +94,14 @@ bool PixelTarget::fillInRows (juce::Graphics& g,
             reinterpret_cast<juce::PixelARGB*> (p + x)->blend (c);
     };
 
+    const auto fillLine = PixelKernels::chosen().fillLine;
     const auto origin = device.getPosition();
     const auto backgroundValue = background.getPixelARGB().getNativeARGB();
 
     for (int y = device.getY(); y < device.getBottom(); ++y)
     {
         // The row's pixels from the area's left edge.
-        auto* line = reinterpret_cast<juce::uint32*> (target->pixels->getLinePointer (y - origin.y));
+        auto* line = target->pixelsAt (device.getX(), y);
         fillLine (line, device.getWidth(), backgroundValue);
 
         // Each fill's part of the row, as the renderer's iteration over a rectangle within one
@@ -244,8 +169,4 @@ bool PixelTarget::fillInRows (juce::Graphics& g,
     }
 
     return true;
-#else
-    juce::ignoreUnused (g, area, background, fills, numFills);
-    return false;
-#endif
 }

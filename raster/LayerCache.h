@@ -2,9 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstring>
-#include <functional>
-#include <type_traits>
 #include <vector>
 
 /**
@@ -20,7 +17,7 @@
     Only JUCE's software renderer composites: it is where painting text costs the message thread
     most, and where the image is already in the picture's own pixels. Other renderers, and pixel
     scales that are not whole numbers (whose image would land between pixels), get the layer
-    painted directly, as does a caller that asks for it.
+    painted directly.
 
     Threads: [message thread] everything.
 */
@@ -30,55 +27,24 @@ public:
     LayerCache();
     ~LayerCache();
 
-    /**
-        Draws the layer that paintLayer paints on g within area (in g's coordinates), or has
-        paintLayer paint on g directly when paintDirectly is true. The layer starts with g's
-        current font; paintLayer sets its colours. key holds everything the layer's picture
-        depends on besides area, the font and g's pixel scale; it must be a plain value without
-        padding (an std::array of numbers, say), compared byte for byte.
-    */
-    template <typename Key, typename PaintLayer>
-    void draw (juce::Graphics& g,
-               juce::Rectangle<int> area,
-               const Key& key,
-               PaintLayer&& paintLayer,
-               bool paintDirectly = false)
+    /** What paints the layer, handed through without a copy: call (paint, g). */
+    struct Painter
     {
-        static_assert (std::is_trivially_copyable_v<Key>, "the key is compared byte for byte");
-
-        const auto scale = paintDirectly ? 0 : compositingScale (g, area);
-
-        if (scale == 0)
-        {
-            paintLayer (g);
-            return;
-        }
-
-        if (! isMadeFor (g.getCurrentFont(), area, scale, &key, sizeof (Key)))
-            paintInto (g.getCurrentFont(), area, scale, &key, sizeof (Key), paintLayer);
-
-        composite (g);
-    }
+        void (*call) (const void* paint, juce::Graphics& g);
+        const void* paint;
+    };
 
     /**
-        Where a view's scale along its bottom edge can paint: ticks from tickTopAboveBottom above
-        the edge down to the labels, and labels in boxes twice the label pitch wide (the pitch
-        never exceeds 34.5 pixels), centred from 11.5 pixels after the view's left edge to 5.75
-        before its right edge, shifted 4 pixels right.
+        Composites the layer that painter paints within area (in g's coordinates), painting it
+        anew first where the font, the area, g's pixel scale or the key differ from the last time.
+        The layer starts with g's current font; the painter sets its colours. The key holds
+        everything else the layer's picture depends on, compared byte for byte. Returns false,
+        having drawn nothing, where g is not a context the cache composites onto.
     */
-    static juce::Rectangle<int> bottomScaleArea (juce::Rectangle<int> viewBounds, float tickTopAboveBottom);
-
-    /** A component property (true or false) that asks whoever paints the component's layers,
-        a look and feel say, to paint them directly. */
-    static const juce::Identifier paintDirectlyProperty;
-
-    /** Whether g is a context this cache composites onto. */
-    static bool canComposite (juce::Graphics& g);
+    bool
+        draw (juce::Graphics& g, juce::Rectangle<int> area, const void* key, size_t keySize, Painter painter);
 
 private:
-    /** The whole pixel scale to composite onto g at, or 0 to paint the layer directly. */
-    int compositingScale (juce::Graphics& g, juce::Rectangle<int> area) const;
-
     bool isMadeFor (const juce::Font& font,
                     juce::Rectangle<int> area,
                     int scale,
@@ -89,7 +55,7 @@ private:
                     int scale,
                     const void* key,
                     size_t keySize,
-                    const std::function<void (juce::Graphics&)>& paintLayer);
+                    Painter painter);
     void composite (juce::Graphics& g) const;
     /** Blends the image's pieces straight into the software renderer's image, as JUCE blends
         an image; false where g gives no such access. */

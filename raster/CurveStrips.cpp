@@ -1,6 +1,4 @@
-#include "views/CurveAreas.h"
-
-#include "views/LayerCache.h"
+#include "raster/CurveStrips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +11,13 @@ constexpr int kStripPixels = 48;
 
 /** Rows of a strip where a curve lies: from just above its highest point to just below its
     lowest, limited to the box. Rows from solidTop down are inside the area completely. */
-struct CurveRows
+struct StripRows
 {
     int edgeTop;
     int solidTop;
 };
 
-CurveRows rowsOf (const CurveAreas::Curve& curve, int first, int last, int top, int bottom) noexcept
+StripRows rowsOf (juce::Span<const float> curve, int first, int last, int top, int bottom) noexcept
 {
     const auto [highest, lowest] = std::minmax_element (curve.begin() + first, curve.begin() + last + 1);
 
@@ -49,90 +47,57 @@ void fillEdge (juce::Graphics& g, const juce::Path& area, int left, int right, i
 }
 } // namespace
 
-juce::Path CurveAreas::area (const Curve& curve, int x1, int w1, float bottomY, int first, int last)
+juce::Path
+    CurveStrips::area (juce::Span<const float> curve, int x1, int w1, float bottomY, int first, int last)
 {
+    const auto numPoints = (int) curve.size();
     juce::Path path;
     path.preallocateSpace (3 * (last - first + 4));
-    path.startNewSubPath ((float) pointX (x1, w1, first), bottomY);
+    path.startNewSubPath ((float) pointX (x1, w1, first, numPoints), bottomY);
 
     for (int i = first; i <= last; ++i)
-        path.lineTo ((float) pointX (x1, w1, i), curve[(size_t) i]);
+        path.lineTo ((float) pointX (x1, w1, i, numPoints), curve[(size_t) i]);
 
-    path.lineTo ((float) pointX (x1, w1, last), bottomY);
+    path.lineTo ((float) pointX (x1, w1, last, numPoints), bottomY);
     path.closeSubPath();
     return path;
 }
 
-bool CurveAreas::canPaintQuickly (juce::Graphics& g,
-                                  juce::Rectangle<int> inner,
-                                  const Curve& held,
-                                  const Curve& current)
+void CurveStrips::paintGuides (juce::Graphics& g, const Canvas::CurveBox& box)
 {
-    const auto finite = [] (const Curve& curve)
-    { return std::all_of (curve.begin(), curve.end(), [] (float y) { return std::isfinite (y); }); };
-
-    return inner.getWidth() >= 1 && inner.getHeight() >= 1 && finite (held) && finite (current)
-           && LayerCache::canComposite (g);
-}
-
-void CurveAreas::paintOutline (juce::Graphics& g, juce::Rectangle<int> box)
-{
-    if (box.getWidth() <= 2 || box.getHeight() <= 2)
-    {
-        g.fillRect (box); // no inside: the outline covers it all
-        return;
-    }
-
-    g.fillRect (box.withHeight (1));
-    g.fillRect (box.withTop (box.getBottom() - 1));
-    g.fillRect (box.withTrimmedTop (1).withTrimmedBottom (1).withWidth (1));
-    g.fillRect (box.withTrimmedTop (1).withTrimmedBottom (1).withLeft (box.getRight() - 1));
-}
-
-void CurveAreas::paintGuides (juce::Graphics& g, juce::Rectangle<int> inner, juce::Span<const Guide> guides)
-{
-    for (const auto& guide : guides)
+    for (const auto& guide : box.guides)
     {
         const auto y = (float) guide.y + 0.5f;
         g.setColour (guide.colour);
-        g.drawLine ((float) inner.getX(), y, (float) inner.getRight(), y);
+        g.drawLine ((float) box.inner.getX(), y, (float) box.inner.getRight(), y);
     }
 }
 
-void CurveAreas::paint (juce::Graphics& g, const Picture& picture, bool quick)
+void CurveStrips::paintPlainly (juce::Graphics& g, const Canvas::CurveBox& box)
 {
-    const auto& [inner, boxColour, held, heldColour, guides, current, currentColour] = picture;
+    const auto inner = box.inner;
+    const auto bottom = (float) inner.getBottom();
 
-    if (! quick || ! canPaintQuickly (g, inner, held, current))
+    g.setColour (box.boxColour);
+    g.fillRect (inner);
+
+    if (box.held.size() >= 2)
     {
-        const auto x1 = inner.getX();
-        const auto w1 = inner.getWidth();
-        const auto bottom = (float) inner.getBottom();
-        const auto lastPoint = kNumPoints - 1;
-
-        g.setColour (boxColour);
-        g.fillRect (inner);
-        g.setColour (heldColour);
-        g.fillPath (area (held, x1, w1, bottom, 0, lastPoint));
-        paintGuides (g, inner, guides);
-        g.setColour (currentColour);
-        g.fillPath (area (current, x1, w1, bottom, 0, lastPoint));
-        return;
+        g.setColour (box.heldColour);
+        g.fillPath (area (box.held, inner.getX(), inner.getWidth(), bottom, 0, (int) box.held.size() - 1));
     }
 
-    if (rasteriser.paint (g,
-                          inner,
-                          boxColour,
-                          { held.data(), kNumPoints, heldColour },
-                          guides.data(),
-                          (int) guides.size(),
-                          { current.data(), kNumPoints, currentColour }))
-        return;
+    paintGuides (g, box);
 
-    paintInStrips (g, picture);
+    if (box.current.size() >= 2)
+    {
+        g.setColour (box.currentColour);
+        g.fillPath (
+            area (box.current, inner.getX(), inner.getWidth(), bottom, 0, (int) box.current.size() - 1));
+    }
 }
 
-void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
+void CurveStrips::paintInStrips (juce::Graphics& g, const Canvas::CurveBox& picture)
 {
     // Named one by one rather than bound as a whole: lambdas below take them.
     const auto inner = picture.inner;
@@ -141,7 +106,9 @@ void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
     const auto x1 = inner.getX();
     const auto w1 = inner.getWidth();
     const auto bottom = inner.getBottom();
-    const auto lastPoint = kNumPoints - 1;
+    const auto numPoints = (int) held.size();
+    const auto lastPoint = numPoints - 1;
+    jassert (current.size() == held.size());
 
     const auto pointsPerStrip = juce::jlimit (1, lastPoint, (kStripPixels * lastPoint) / w1);
 
@@ -152,8 +119,8 @@ void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
         for (int first = 0; first < lastPoint; first += pointsPerStrip)
         {
             const auto last = std::min (first + pointsPerStrip, lastPoint);
-            const auto left = pointX (x1, w1, first);
-            const auto right = pointX (x1, w1, last);
+            const auto left = pointX (x1, w1, first, numPoints);
+            const auto right = pointX (x1, w1, last, numPoints);
 
             if (right > left)
                 paintStrip (first, last, left, right);
@@ -182,7 +149,7 @@ void CurveAreas::paintInStrips (juce::Graphics& g, const Picture& picture)
             fillRows (g, left, right, heldRows.solidTop, currentRows.solidTop);
         });
 
-    paintGuides (g, inner, picture.guides);
+    paintGuides (g, picture);
 
     g.setColour (picture.currentColour);
     forEachStrip (

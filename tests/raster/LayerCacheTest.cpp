@@ -1,4 +1,4 @@
-#include "views/LayerCache.h"
+#include "raster/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -6,21 +6,21 @@
 
 namespace
 {
-juce::Image pictureFrom (LayerCache& cache, float fontHeight)
+juce::Image pictureFrom (Canvas::Layer& layer, float fontHeight)
 {
     const juce::Rectangle<int> area (0, 0, 120, 40);
     const std::array<int, 1> key{ 7 };
     juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.setFont (fontHeight);
-    cache.draw (g,
-                area,
-                key,
-                [area] (juce::Graphics& layer)
-                {
-                    layer.setColour (juce::Colours::white);
-                    layer.drawText ("-12.5", area, juce::Justification::centred);
-                });
+    Canvas (g).drawLayer (layer,
+                          area,
+                          key,
+                          [area] (juce::Graphics& target)
+                          {
+                              target.setColour (juce::Colours::white);
+                              target.drawText ("-12.5", area, juce::Justification::centred);
+                          });
     return image;
 }
 
@@ -39,7 +39,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 // not composite the text of the old one.
 TEST (LayerCache, AnotherFontPaintsTheLayerAgain)
 {
-    LayerCache reused, fresh;
+    Canvas::Layer reused, fresh;
     const auto small = pictureFrom (reused, 10.0f);
     const auto large = pictureFrom (reused, 24.0f);
 
