@@ -3,12 +3,7 @@
 #include "views/Palette.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -45,170 +40,6 @@ constexpr float kHighRangeStart = 0.019791666f;
 
 const char* const kModeCaptions[Dravlin::kNumModes] = { "Spectrum", "Low", "High", "Amplitude" };
 
-#if defined(__SSE2__)
-// The audio path's state in registers over a batch of samples, left in lane 0 and right in lane 1.
-// Each lane does the same operations in the same order as ButterworthFilter::processStereo() and
-// VuMeter::accumulate(), so the results are the same to the bit; the state goes back when the
-// batch ends.
-
-/** A double-precision filter of one second-order section and no first-order stage. */
-class SectionRun
-{
-public:
-    explicit SectionRun (ButterworthFilter<double>& f) noexcept
-        : filter (f)
-        , feedback1 (_mm_set1_pd (f.sectionFeedback1[0]))
-        , feedback2 (_mm_set1_pd (f.sectionFeedback2[0]))
-        , tap (_mm_set1_pd (f.tapSign))
-        , gain (_mm_set1_pd (f.sectionGain[0]))
-        , w1 (_mm_setr_pd (f.sectionW1[0][0], f.sectionW1[1][0]))
-        , w2 (_mm_setr_pd (f.sectionW2[0][0], f.sectionW2[1][0]))
-    {
-    }
-
-    ~SectionRun()
-    {
-        // The newest intermediate value is also the one a sample back.
-        for (auto* w : { &filter.sectionW0, &filter.sectionW1 })
-        {
-            _mm_storel_pd (&(*w)[0][0], w1);
-            _mm_storeh_pd (&(*w)[1][0], w1);
-        }
-
-        _mm_storel_pd (&filter.sectionW2[0][0], w2);
-        _mm_storeh_pd (&filter.sectionW2[1][0], w2);
-    }
-
-    __m128d process (__m128d x) noexcept
-    {
-        const auto w0 = _mm_add_pd (_mm_add_pd (_mm_mul_pd (feedback2, w2), _mm_mul_pd (feedback1, w1)), x);
-        const auto y = _mm_mul_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w1, tap), w0), w2), gain);
-        w2 = w1;
-        w1 = w0;
-        return y;
-    }
-
-private:
-    ButterworthFilter<double>& filter;
-    const __m128d feedback1, feedback2, tap, gain;
-    __m128d w1, w2;
-};
-
-/** Two floats in the low half of a register, and back. */
-__m128 loadPair (const std::array<float, 2>& a) noexcept
-{
-    double both;
-    std::memcpy (&both, a.data(), sizeof (both));
-    return _mm_castpd_ps (_mm_set_sd (both));
-}
-
-void storePair (std::array<float, 2>& a, __m128 v) noexcept
-{
-    const auto both = _mm_cvtsd_f64 (_mm_castps_pd (v));
-    std::memcpy (a.data(), &both, sizeof (both));
-}
-
-/** A single-precision filter of its first-order stage alone. */
-class FirstOrderRun
-{
-public:
-    explicit FirstOrderRun (ButterworthFilter<float>& f) noexcept
-        : filter (f)
-        , b (_mm_set1_ps (f.firstOrderB))
-        , a (_mm_set1_ps (f.firstOrderA))
-        , x1 (loadPair (f.firstOrderX1))
-        , y (loadPair (f.firstOrderY))
-    {
-    }
-
-    ~FirstOrderRun()
-    {
-        storePair (filter.firstOrderX1, x1);
-        storePair (filter.firstOrderY, y);
-    }
-
-    __m128 lowPass (__m128 x) noexcept
-    {
-        y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (x1, x), b), _mm_mul_ps (a, y));
-        x1 = x;
-        return y;
-    }
-
-    __m128 highPass (__m128 x) noexcept { return _mm_sub_ps (x, lowPass (x)); }
-
-private:
-    ButterworthFilter<float>& filter;
-    const __m128 b, a;
-    __m128 x1, y;
-};
-
-/** The accumulators of one meter in lanes 0 and 1, or of two meters, the second in lanes 2 and 3.
-    The peaks start from 0 and join the stored peaks at the end, which the message thread may
-    have taken and cleared meanwhile. */
-class AccumulationRun
-{
-public:
-    explicit AccumulationRun (VuMeter& first, VuMeter* second = nullptr) noexcept
-        : meters{ &first, second }
-        , k (lanes ([] (const VuMeter& m) { return m.averagingCoefficient; }))
-        , r (lanes ([] (const VuMeter& m) { return m.averagingRetention; }))
-        , meanSquare (stored ([] (const VuMeter& m, size_t c)
-                              { return m.meanSquare[c].load (std::memory_order_relaxed); }))
-    {
-    }
-
-    ~AccumulationRun()
-    {
-        constexpr auto relaxed = std::memory_order_relaxed;
-        // Magnitudes are never NaN here, so the order of the comparisons does not matter.
-        const auto raised = _mm_max_ps (
-            peak,
-            stored ([] (const VuMeter& m, size_t c) { return m.peakSinceUpdate[c].load (relaxed); }));
-        float peaks[4], meanSquares[4];
-        _mm_storeu_ps (peaks, raised);
-        _mm_storeu_ps (meanSquares, meanSquare);
-
-        for (size_t m = 0; m < 2; ++m)
-        {
-            if (meters[m] == nullptr)
-                continue;
-
-            for (size_t c = 0; c < 2; ++c)
-            {
-                meters[m]->peakSinceUpdate[c].store (peaks[2 * m + c], relaxed);
-                meters[m]->meanSquare[c].store (meanSquares[2 * m + c], relaxed);
-            }
-        }
-    }
-
-    void accumulate (__m128 x) noexcept
-    {
-        peak = _mm_max_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), peak);
-        meanSquare = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (x, x), k), _mm_mul_ps (r, meanSquare));
-    }
-
-private:
-    template <typename Constant>
-    __m128 lanes (Constant constant) const noexcept
-    {
-        const auto a = constant (*meters[0]);
-        const auto b = meters[1] != nullptr ? constant (*meters[1]) : 0.0f;
-        return _mm_setr_ps (a, a, b, b);
-    }
-
-    template <typename Value>
-    __m128 stored (Value value) const noexcept
-    {
-        const auto b = [&] (size_t c) { return meters[1] != nullptr ? value (*meters[1], c) : 0.0f; };
-        return _mm_setr_ps (value (*meters[0], 0), value (*meters[0], 1), b (0), b (1));
-    }
-
-    std::array<VuMeter*, 2> meters;
-    const __m128 k, r;
-    __m128 meanSquare;
-    __m128 peak = _mm_setzero_ps();
-};
-#endif
 } // namespace
 
 Dravlin::Dravlin()
@@ -353,7 +184,6 @@ void Dravlin::analyseBatch() noexcept
     if (batchSize == 0)
         return;
 
-#if defined(__SSE2__)
     // The shapes that prepare() designs; before the first prepare the filters have none of them.
     const auto prepared = subLowPass.sectionCount == 1 && ! subLowPass.firstOrderEnabled
                           && harshHighPass.sectionCount == 0 && harshHighPass.firstOrderEnabled
@@ -377,40 +207,46 @@ void Dravlin::analyseBatch() noexcept
         batchSize = 0;
         return;
     }
-#endif
 
     for (int i = 0; i < batchSize; ++i)
-        analyseSample (batch[(size_t) (2 * i)], batch[(size_t) (2 * i + 1)]);
+        analyseSample (batch[(size_t) i].stereo[0], batch[(size_t) i].stereo[1]);
 
     batchSize = 0;
 }
 
-#if defined(__SSE2__)
 template <bool harshLowPassOn, int mode>
 void Dravlin::analyseBatchInOnePass() noexcept
 {
-    SectionRun sub (subLowPass);
-    FirstOrderRun harshHigh (harshHighPass);
-    FirstOrderRun harshLow (harshLowPass);
-    AccumulationRun subAccumulation (subMeter), mainAndHarshAccumulation (mainMeter, &harshMeter);
+    // Both channels at once, left in lane 0 and right in lane 1, through the same steps as
+    // analyseSample(): the same results to the bit.
+    using Floats = juce::dsp::SIMDRegister<float>;
+    using Doubles = juce::dsp::SIMDRegister<double>;
+
+    ButterworthFilter<double>::Lanes<Doubles, 1, false> sub (subLowPass);
+    ButterworthFilter<float>::Lanes<Floats, 0, true> harshHigh (harshHighPass), harshLow (harshLowPass);
+    VuMeter::Lanes<Floats> subAccumulation (subMeter), harshAccumulation (harshMeter), mainAccumulation (mainMeter);
     std::array<float, kBatchCapacity> mono;
+    alignas (16) std::array<float, 4> subStereo{};
 
     for (int i = 0; i < batchSize; ++i)
     {
-        const auto left = batch[(size_t) (2 * i)];
-        const auto right = batch[(size_t) (2 * i + 1)];
-        const auto x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+        const auto& sample = batch[(size_t) i];
+        const auto x = Floats::fromRawArray (sample.stereo.data());
 
-        subAccumulation.accumulate (_mm_cvtpd_ps (sub.process (_mm_cvtps_pd (x))));
+        const auto subOut = sub.process (Doubles::fromRawArray (sample.wide.data()));
+        subStereo[0] = (float) subOut.get (0);
+        subStereo[1] = (float) subOut.get (1);
+        subAccumulation.accumulate (Floats::fromRawArray (subStereo.data()));
 
-        auto harsh = harshHigh.highPass (x);
+        auto harsh = harshHigh.process (x);
 
         if constexpr (harshLowPassOn)
-            harsh = harshLow.lowPass (harsh);
+            harsh = harshLow.process (harsh);
 
-        mainAndHarshAccumulation.accumulate (_mm_movelh_ps (x, harsh));
+        harshAccumulation.accumulate (harsh);
+        mainAccumulation.accumulate (x);
 
-        mono[(size_t) i] = (left + right) * 0.5f;
+        mono[(size_t) i] = (sample.stereo[0] + sample.stereo[1]) * 0.5f;
 
         if constexpr (mode == amplitude)
             amplitudeHistogram.pushSample (mono[(size_t) i]);
@@ -419,7 +255,6 @@ void Dravlin::analyseBatchInOnePass() noexcept
     if constexpr (mode == spectrum)
         spectrumView.pushSamples (mono.data(), batchSize);
 }
-#endif
 
 bool Dravlin::refresh()
 {

@@ -184,12 +184,18 @@ private:
     template <bool harshLowPassOn, int mode>
     void analyseBatchInOnePass() noexcept;
 
-    /** [audio thread] Samples measured and not yet analysed, left and right interleaved. A
-        batch's start and end (the filters' and meters' state loaded and stored, the spectrum's
-        copy) cost the same however long it is: with 64 a batch, a hosted sample took 3 % longer
-        than with 256. */
+    /** [audio thread] A sample measured and not yet analysed, laid out as the batch's lanes read
+        it: left in lane 0 and right in lane 1, as floats (the other lanes stay 0) and as doubles. */
+    struct BatchSample
+    {
+        alignas (16) std::array<float, 4> stereo;
+        alignas (16) std::array<double, 2> wide;
+    };
+
+    /** A batch's start and end (the filters' and meters' state loaded and stored, the spectrum's
+        copy) cost the same however long it is. */
     static constexpr int kBatchCapacity = 256;
-    std::array<float, 2 * kBatchCapacity> batch{};
+    std::array<BatchSample, kBatchCapacity> batch{};
     int batchSize = 0;
 
     juce::SpinLock intakeLock;
@@ -212,8 +218,11 @@ inline void Dravlin::measureSample (float left, float right) noexcept
 {
     if (blockIntake == BlockIntake::held)
     {
-        batch[(size_t) (2 * batchSize)] = left;
-        batch[(size_t) (2 * batchSize + 1)] = right;
+        auto& sample = batch[(size_t) batchSize];
+        sample.stereo[0] = left;
+        sample.stereo[1] = right;
+        sample.wide[0] = left;
+        sample.wide[1] = right;
 
         if (++batchSize == kBatchCapacity)
             analyseBatch();

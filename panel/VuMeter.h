@@ -2,6 +2,7 @@
 
 #include "raster/Canvas.h"
 
+#include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -39,6 +40,55 @@ public:
 
     /** [audio thread] Takes one sample of this meter's path into the peaks and mean squares. */
     void accumulate (float left, float right) noexcept;
+
+    /** One sample into a peak and a mean square, on one value or on lanes of values: the
+        meter's arithmetic, written once for accumulate() and Lanes. */
+    template <typename V>
+    static void accumulateStep (V x, V& peak, V& meanSquare, V k, V r) noexcept
+    {
+        peak = larger (magnitude (x), peak);
+        meanSquare = x * x * k + r * meanSquare;
+    }
+
+    /**
+        [audio thread] The accumulation of both channels at once, channel c in lane c of V (a
+        juce::dsp::SIMDRegister<float>; its other lanes carry nothing), held in V over a run of
+        samples and stored back when the run ends. The peaks start from 0 and join the stored
+        peaks at the end, which the message thread may have taken and cleared meanwhile.
+    */
+    template <typename V>
+    class Lanes
+    {
+    public:
+        explicit Lanes (VuMeter& m) noexcept
+            : meter (m)
+            , k (V::expand (m.averagingCoefficient))
+            , r (V::expand (m.averagingRetention))
+            , meanSquare (V::expand (0.0f))
+            , peak (V::expand (0.0f))
+        {
+            for (size_t c = 0; c < 2; ++c)
+                meanSquare.set (c, m.meanSquare[c].load (std::memory_order_relaxed));
+        }
+
+        ~Lanes()
+        {
+            for (size_t c = 0; c < 2; ++c)
+            {
+                auto& stored = meter.peakSinceUpdate[c];
+                stored.store (larger (peak.get (c), stored.load (std::memory_order_relaxed)),
+                              std::memory_order_relaxed);
+                meter.meanSquare[c].store (meanSquare.get (c), std::memory_order_relaxed);
+            }
+        }
+
+        void accumulate (V x) noexcept { accumulateStep (x, peak, meanSquare, k, r); }
+
+    private:
+        VuMeter& meter;
+        const V k, r;
+        V meanSquare, peak;
+    };
 
     /** [message thread] Takes the accumulators into the display values and the held peaks. */
     void update() noexcept;
@@ -119,6 +169,21 @@ public:
     bool prepared = false;
 
 private:
+    static float magnitude (float x) noexcept { return std::abs (x); }
+    static float larger (float a, float b) noexcept { return a > b ? a : b; }
+
+    /** Each lane without its sign bit. */
+    static juce::dsp::SIMDRegister<float> magnitude (juce::dsp::SIMDRegister<float> x) noexcept
+    {
+        return x & (juce::dsp::SIMDRegister<float>::MaskType) 0x7fffffffu;
+    }
+
+    template <typename T>
+    static juce::dsp::SIMDRegister<T> larger (juce::dsp::SIMDRegister<T> a, juce::dsp::SIMDRegister<T> b) noexcept
+    {
+        return juce::dsp::SIMDRegister<T>::max (a, b);
+    }
+
     /** The larger of the held peaks that get a marker, or -1 when none does. */
     float markerPeak() const noexcept;
 
@@ -146,21 +211,14 @@ private:
 // In the header so that the per-sample caller can inline it.
 inline void VuMeter::accumulate (float left, float right) noexcept
 {
-    const auto k = averagingCoefficient;
-    const auto r = averagingRetention;
+    const float x[2] = { left, right };
 
-    const auto raise = [] (std::atomic<float>& peak, float x) noexcept
+    for (size_t c = 0; c < 2; ++c)
     {
-        const auto magnitude = std::abs (x);
-        const auto previous = peak.load (std::memory_order_relaxed);
-        peak.store (magnitude > previous ? magnitude : previous, std::memory_order_relaxed);
-    };
-
-    raise (peakSinceUpdate[0], left);
-    raise (peakSinceUpdate[1], right);
-
-    meanSquare[0].store (left * left * k + r * meanSquare[0].load (std::memory_order_relaxed),
-                         std::memory_order_relaxed);
-    meanSquare[1].store (right * right * k + r * meanSquare[1].load (std::memory_order_relaxed),
-                         std::memory_order_relaxed);
+        auto peak = peakSinceUpdate[c].load (std::memory_order_relaxed);
+        auto ms = meanSquare[c].load (std::memory_order_relaxed);
+        accumulateStep (x[c], peak, ms, averagingCoefficient, averagingRetention);
+        peakSinceUpdate[c].store (peak, std::memory_order_relaxed);
+        meanSquare[c].store (ms, std::memory_order_relaxed);
+    }
 }
