@@ -42,10 +42,9 @@ void QuorlixLookAndFeel::drawButtonBackground (juce::Graphics& g,
     const juce::Rectangle<int> shadow (dx, dy, w - dx, h - dy);
     const auto face = shadow.translated (d - 2, d - 2);
 
-    g.setColour (juce::Colour (kShadowColour));
-    g.fillRect (shadow);
-    g.setColour (juce::Colour (kFaceColour));
-    g.fillRect (face);
+    Canvas canvas (g);
+    canvas.fillOpaque (shadow, juce::Colour (kShadowColour));
+    canvas.fillOpaque (face, juce::Colour (kFaceColour));
 }
 
 juce::Font QuorlixLookAndFeel::getTextButtonFont (juce::TextButton&, int)

@@ -40,6 +40,37 @@ constexpr float kHighRangeStart = 0.019791666f;
 
 const char* const kModeCaptions[Dravlin::kNumModes] = { "Spectrum", "Low", "High", "Amplitude" };
 
+using Floats = juce::dsp::SIMDRegister<float>;
+using Doubles = juce::dsp::SIMDRegister<double>;
+
+/** Two floats into lanes 0 and 1, the other lanes 0, without a trip through memory: a register
+    loaded whole just after its lanes were stored one by one waits for the stores to land. */
+class LanePair
+{
+public:
+    LanePair() noexcept
+        : first (laneMask (0))
+        , second (laneMask (1))
+    {
+    }
+
+    Floats operator() (float a, float b) const noexcept
+    {
+        // Adding a lane's 0 leaves its value, bar the sign of a zero, which no reading shows.
+        return (Floats::expand (a) & first) + (Floats::expand (b) & second);
+    }
+
+private:
+    static Floats::vMaskType laneMask (size_t lane) noexcept
+    {
+        auto mask = Floats::vMaskType::expand (0);
+        mask.set (lane, ~0u);
+        return mask;
+    }
+
+    const Floats::vMaskType first, second;
+};
+
 } // namespace
 
 Dravlin::Dravlin()
@@ -107,8 +138,7 @@ bool Dravlin::tryPrepareFromAudioThread (float sampleRate)
 int Dravlin::wholeHertz (float sampleRate) noexcept
 {
     // The processor takes rates up to ten billion hertz, more than an int holds: those beyond it
-    // are kept as the largest int, where a conversion would be undefined (and gave a negative
-    // rate, which a click then prepared the panel with).
+    // are kept as the largest int, where a conversion would be undefined.
     constexpr auto kBeyondInt = 2147483648.0f;
 
     if (! (sampleRate >= 100.0f))
@@ -219,14 +249,12 @@ void Dravlin::analyseBatchInOnePass() noexcept
 {
     // Both channels at once, left in lane 0 and right in lane 1, through the same steps as
     // analyseSample(): the same results to the bit.
-    using Floats = juce::dsp::SIMDRegister<float>;
-    using Doubles = juce::dsp::SIMDRegister<double>;
-
     ButterworthFilter<double>::Lanes<Doubles, 1, false> sub (subLowPass);
     ButterworthFilter<float>::Lanes<Floats, 0, true> harshHigh (harshHighPass), harshLow (harshLowPass);
-    VuMeter::Lanes<Floats> subAccumulation (subMeter), harshAccumulation (harshMeter), mainAccumulation (mainMeter);
+    VuMeter::Lanes<Floats> subAccumulation (subMeter), harshAccumulation (harshMeter),
+        mainAccumulation (mainMeter);
     std::array<float, kBatchCapacity> mono;
-    alignas (16) std::array<float, 4> subStereo{};
+    const LanePair lanePair;
 
     for (int i = 0; i < batchSize; ++i)
     {
@@ -234,9 +262,7 @@ void Dravlin::analyseBatchInOnePass() noexcept
         const auto x = Floats::fromRawArray (sample.stereo.data());
 
         const auto subOut = sub.process (Doubles::fromRawArray (sample.wide.data()));
-        subStereo[0] = (float) subOut.get (0);
-        subStereo[1] = (float) subOut.get (1);
-        subAccumulation.accumulate (Floats::fromRawArray (subStereo.data()));
+        subAccumulation.accumulate (lanePair ((float) subOut.get (0), (float) subOut.get (1)));
 
         auto harsh = harshHigh.process (x);
 
@@ -275,8 +301,7 @@ bool Dravlin::refresh()
     // Each part, the one large view shown, says whether its picture changed; every part is
     // asked, so that each knows what it showed last.
     const auto mode = displayMode.load (std::memory_order_relaxed);
-    auto changed = mode != shownMode;
-    shownMode = mode;
+    auto changed = shownMode.differs (mode);
 
     for (auto* meter : { &mainMeter, &harshMeter, &subMeter })
         changed = meter->showsSomethingNew() || changed;

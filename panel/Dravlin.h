@@ -3,6 +3,7 @@
 #include "panel/ButterworthFilter.h"
 #include "panel/VuMeter.h"
 #include "views/AmplitudeHistogram.h"
+#include "views/LastShown.h"
 #include "views/SpectrumView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -165,8 +166,8 @@ private:
     /** The "Harsh" and "Sub" labels, painted once per layout. */
     Canvas::Layer labelLayer;
 
-    /** The mode at the last refresh; -1 before the first. */
-    int shownMode = -1;
+    /** The mode at the last refresh. */
+    LastShown<int> shownMode;
 
     /** The work of a prepare; the caller holds what keeps the other thread away. */
     void prepareLocked (float sampleRate);

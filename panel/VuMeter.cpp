@@ -129,12 +129,14 @@ bool VuMeter::Shown::operator== (const Shown& other) const noexcept
 
 bool VuMeter::showsSomethingNew()
 {
-    // The labels move with the constants.
-    const Shown now{ drawsAnything(), getBounds(), rmsLevel,        fallingPeak,
-                     heldPeak,        heldPeakDb,  displayExponent, scaleGain };
-    const auto changed = ! (now == shown);
-    shown = now;
-    return changed;
+    return shown.differs ({ drawsAnything(),
+                            getBounds(),
+                            rmsLevel,
+                            fallingPeak,
+                            heldPeak,
+                            heldPeakDb,
+                            displayExponent,
+                            scaleGain });
 }
 
 void VuMeter::draw (juce::Graphics& g) const
@@ -179,7 +181,7 @@ void VuMeter::draw (juce::Graphics& g) const
         }
     }
 
-    canvas.fillInRows (getBounds(), juce::Colour (Palette::meterBackground), { fills.data(), numFills });
+    canvas.fillRectangles (getBounds(), juce::Colour (Palette::meterBackground), { fills.data(), numFills });
 
     g.setFont ((float) kTextHeight);
 

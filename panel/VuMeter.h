@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/Canvas.h"
+#include "views/LastShown.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -179,7 +180,8 @@ private:
     }
 
     template <typename T>
-    static juce::dsp::SIMDRegister<T> larger (juce::dsp::SIMDRegister<T> a, juce::dsp::SIMDRegister<T> b) noexcept
+    static juce::dsp::SIMDRegister<T> larger (juce::dsp::SIMDRegister<T> a,
+                                              juce::dsp::SIMDRegister<T> b) noexcept
     {
         return juce::dsp::SIMDRegister<T>::max (a, b);
     }
@@ -192,18 +194,19 @@ private:
     /** The held peak's text, painted once per value and place. */
     mutable Canvas::Layer heldTextLayer;
 
-    /** What draw() shows, as showsSomethingNew() last found it. */
+    /** What showsSomethingNew() compares: whether it draws, the bounds, the readings and the
+        constants the labels move with. */
     struct Shown
     {
-        bool drawn = false;
+        bool drawn;
         juce::Rectangle<int> bounds;
-        std::array<float, 2> rms{}, falling{}, held{};
-        float heldDb = 0.0f, exponent = 0.0f, gain = 0.0f;
+        std::array<float, 2> rms, falling, held;
+        float heldDb, exponent, gain;
 
         bool operator== (const Shown& other) const noexcept;
     };
 
-    Shown shown;
+    LastShown<Shown> shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMeter)
 };

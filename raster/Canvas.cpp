@@ -3,7 +3,7 @@
 #include "raster/CurveRows.h"
 #include "raster/CurveStrips.h"
 #include "raster/LayerCache.h"
-#include "raster/RectangleFills.h"
+#include "raster/PixelKernels.h"
 #include "raster/RendererTarget.h"
 
 #include <algorithm>
@@ -12,6 +12,29 @@
 namespace
 {
 bool plainDrawing = false;
+
+/** Fills area within g's clip with an opaque colour straight into the software renderer's image,
+    a lane of pixels a store (JUCE's own fill writes a pixel at a time); false where g gives no
+    such access. */
+bool fillStraight (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour colour)
+{
+    const auto target = RendererTarget::of (g, area);
+
+    if (! target)
+        return false;
+
+    if (target->pixels == nullptr)
+        return true; // nothing of it can be seen
+
+    const auto value = colour.getPixelARGB().getNativeARGB();
+    const auto fillLine = PixelKernels::chosen().fillLine;
+
+    for (const auto& r : target->clip)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            fillLine (target->pixelsAt (r.getX(), y), r.getWidth(), value);
+
+    return true;
+}
 } // namespace
 
 void Canvas::setPlainDrawing (bool shouldDrawPlainly) noexcept { plainDrawing = shouldDrawPlainly; }
@@ -39,20 +62,18 @@ void Canvas::fillBackground (juce::Colour colour, juce::Span<const juce::Rectang
 
 void Canvas::fillOpaque (juce::Rectangle<int> area, juce::Colour colour)
 {
-    if (plainDrawing || ! RectangleFills::fillOpaque (g, area, colour))
+    jassert (colour.isOpaque());
+
+    if (plainDrawing || ! colour.isOpaque() || ! fillStraight (g, area, colour))
     {
         g.setColour (colour);
         g.fillRect (area);
     }
 }
 
-void Canvas::fillInRows (juce::Rectangle<int> area, juce::Colour background, juce::Span<const Fill> fills)
+void Canvas::fillRectangles (juce::Rectangle<int> area, juce::Colour background, juce::Span<const Fill> fills)
 {
-    if (! plainDrawing && RectangleFills::fillInRows (g, area, background, fills))
-        return;
-
-    g.setColour (background);
-    g.fillRect (area);
+    fillOpaque (area, background);
 
     for (const auto& fill : fills)
     {

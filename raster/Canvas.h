@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <type_traits>
 
@@ -47,9 +49,9 @@ public:
         juce::Colour colour;
     };
 
-    /** Fills area with an opaque background, then each of fills over it in turn, with the pixels
-        g.fillRect gives for each. Fills that are empty are passed over. */
-    void fillInRows (juce::Rectangle<int> area, juce::Colour background, juce::Span<const Fill> fills);
+    /** Fills area with an opaque background, then each of fills over it in turn, as g.fillRect
+        fills them. Fills that are empty are passed over. */
+    void fillRectangles (juce::Rectangle<int> area, juce::Colour background, juce::Span<const Fill> fills);
 
     /** The one-pixel outline of box, in whole pixels, as four rectangles: Graphics::drawRect
         takes even whole-pixel rectangles as a path, with an edge table the size of the box. */
@@ -95,6 +97,19 @@ public:
     };
 
     void fillCurves (Curves& kept, const CurveBox& box);
+
+    /** A curve's heights as its box places them, in 1/256 of a pixel (as JUCE places a filled
+        path's edges), a height that is not a number at -1: curves placed alike fill alike. */
+    template <size_t numPoints>
+    static std::array<int, numPoints> placed (const std::array<float, numPoints>& heights) noexcept
+    {
+        std::array<int, numPoints> places;
+
+        for (size_t i = 0; i < numPoints; ++i)
+            places[i] = std::isfinite (heights[i]) ? juce::roundToInt (heights[i] * 256.0f) : -1;
+
+        return places;
+    }
 
     /** A layer of the picture that seldom changes, kept as an image between paints. */
     class Layer

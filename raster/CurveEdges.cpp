@@ -14,12 +14,6 @@ constexpr float kSteepColumns = 1.0f / 8.0f;
 constexpr float kFlatColumns = 16.0f;
 } // namespace
 
-PixelKernels::EdgeColumn CurveEdges::column (size_t c) const noexcept
-{
-    return { band[c], solid[c],          top[c],
-             drop[c], halfReciprocal[c], stepped[c] != 0 ? shares.data() + offset[c] : nullptr };
-}
-
 void CurveEdges::measure (const float* heights,
                           int numPoints,
                           int scale,

@@ -33,7 +33,11 @@ public:
     void measure (const float* heights, int numPoints, int scale, int boxWidth, int boxHeight, float boxTop);
 
     /** Column c as the kernels read it. */
-    PixelKernels::EdgeColumn column (size_t c) const noexcept;
+    PixelKernels::EdgeColumn column (size_t c) const noexcept
+    {
+        return { band[c], solid[c],          top[c],
+                 drop[c], halfReciprocal[c], stepped[c] != 0 ? shares.data() + offset[c] : nullptr };
+    }
 
     /** Rows [band, solid) of a column are partly covered, rows from solid down completely. */
     std::vector<int> band, solid;

@@ -188,9 +188,18 @@ void CurveRows::writeRows (const juce::Image::BitmapData& pixels,
         const auto bandBottom = std::min (bottom, bandTop + bandRows);
 
         // Every pixel takes the colour it has away from the edges; the edges are written after.
+        // Neighbouring blocks of one colour are written as one run.
         for (int row = bandTop; row < bandBottom; ++row)
         {
             auto* line = lineOf (row);
+            auto runStart = left;
+            juce::uint32 runValue = 0;
+
+            const auto endRun = [&] (int end)
+            {
+                if (end > runStart)
+                    kernels.fillLine (line + runStart, end - runStart, runValue);
+            };
 
             for (auto blockStart = left - left % kBlockColumns; blockStart < right;
                  blockStart += kBlockColumns)
@@ -200,10 +209,18 @@ void CurveRows::writeRows (const juce::Image::BitmapData& pixels,
 
                 if (const auto value = uniformValue (blocks[(size_t) (blockStart / kBlockColumns)], row))
                 {
-                    kernels.fillLine (line + b0, b1 - b0, *value);
+                    if (*value != runValue)
+                    {
+                        endRun (b0);
+                        runStart = b0;
+                        runValue = *value;
+                    }
+
                     continue;
                 }
 
+                endRun (b0);
+                runStart = b1;
                 kernels.writeMixed ({ heldEdges.solid.data(),
                                       currentEdges.solid.data(),
                                       line,
@@ -214,6 +231,8 @@ void CurveRows::writeRows (const juce::Image::BitmapData& pixels,
                                       rowHeld[(size_t) row],
                                       currentValue });
             }
+
+            endRun (right);
         }
 
         // The edges: where the held area's share shows above the current area's solid part, and

@@ -15,7 +15,7 @@ namespace LaneKernels
 /** Each pixel (x * (256 - a) + y * a) / 256 per channel, as JUCE blends a colour over another;
     a in 0..256, one per pixel. */
 template <typename L>
-typename L::Ints blend (typename L::Ints x, typename L::Ints y, typename L::Ints a) noexcept
+forcedinline typename L::Ints blend (typename L::Ints x, typename L::Ints y, typename L::Ints a) noexcept
 {
     const auto lowBytes = L::set (0x00ff00ff);
     const auto a16 = L::spreadLowHalf (a);
@@ -113,14 +113,21 @@ void writeMixed (const PixelKernels::MixedRun& run) noexcept
 template <typename L>
 void fillLine (juce::uint32* line, int width, juce::uint32 value) noexcept
 {
-    const auto pixels = L::set ((int) value);
-    auto x = 0;
+    if (width < L::width)
+    {
+        for (int x = 0; x < width; ++x)
+            line[x] = value;
 
-    for (; x + L::width <= width; x += L::width)
+        return;
+    }
+
+    const auto pixels = L::set ((int) value);
+
+    for (int x = 0; x + L::width <= width; x += L::width)
         L::store (line + x, pixels);
 
-    for (; x < width; ++x)
-        line[x] = value;
+    // The last lanes' worth ends at the line's end, over pixels already written with the value.
+    L::store (line + width - L::width, pixels);
 }
 
 /** Each channel becomes the upper pixel's plus the lower one's times (256 - the upper alpha) /

@@ -14,8 +14,10 @@ namespace
 // as a few hundred transparent pixels do.
 constexpr int kBandRows = 8;
 constexpr int kLeastGapPixels = 32;
-// Blended straight into the target, each row's painted pixels are blended in runs; a gap this
-// narrow costs less blended than a run more.
+// Blended straight into the target, each row's painted pixels are blended in runs of whole
+// eights, as many as the widest kernels blend at once; a gap this narrow costs less blended than
+// a run more.
+constexpr int kSpanPixels = 8;
 constexpr int kLeastSpanGapPixels = 8;
 } // namespace
 
@@ -84,8 +86,8 @@ void LayerCache::paintInto (const juce::Font& font,
     const auto isPainted = [&pixels] (int x, int y)
     { return reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0; };
 
-    // Where each row is painted, in runs of whole fours of pixels, blended four at once: a
-    // transparent pixel blended leaves the picture as it is.
+    // Where each row is painted, in runs of whole eights of pixels: a transparent pixel blended
+    // leaves the picture as it is.
     for (int y = 0; y < pixels.height; ++y)
     {
         for (int x = 0; x < pixels.width; ++x)
@@ -93,12 +95,13 @@ void LayerCache::paintInto (const juce::Font& font,
             if (! isPainted (x, y))
                 continue;
 
-            const auto four = x - x % 4;
+            const auto eight = x - x % kSpanPixels;
+            const auto end = std::min (eight + kSpanPixels, pixels.width);
 
-            if (! spans.empty() && spans.back().y == y && four - spans.back().right < kLeastSpanGapPixels)
-                spans.back().right = std::min (four + 4, pixels.width);
+            if (! spans.empty() && spans.back().y == y && eight - spans.back().right < kLeastSpanGapPixels)
+                spans.back().right = end;
             else
-                spans.push_back ({ y, four, std::min (four + 4, pixels.width) });
+                spans.push_back ({ y, eight, end });
         }
     }
 

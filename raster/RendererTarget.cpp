@@ -12,12 +12,6 @@ bool getSoftwareRendererPixelTarget (const LowLevelGraphicsContext& context,
                                      AffineTransform& transform);
 } // namespace juce
 
-juce::uint32* RendererTarget::pixelsAt (int x, int y) const noexcept
-{
-    const auto origin = clip.getBounds().getPosition();
-    return reinterpret_cast<juce::uint32*> (pixels->getLinePointer (y - origin.y)) + (x - origin.x);
-}
-
 std::optional<RendererTarget> RendererTarget::of (juce::Graphics& g, juce::Rectangle<int> area)
 {
     RendererTarget target;
@@ -45,6 +39,7 @@ std::optional<RendererTarget> RendererTarget::of (juce::Graphics& g, juce::Recta
         return target;
 
     const auto bounds = target.clip.getBounds();
+    target.pixelsOrigin = bounds.getPosition();
     target.pixels = std::make_unique<juce::Image::BitmapData> (target.image,
                                                                bounds.getX(),
                                                                bounds.getY(),

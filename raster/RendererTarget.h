@@ -26,9 +26,15 @@ struct RendererTarget
 
     /** The image's pixels within the clip's bounds, to write; nullptr where the clip is empty. */
     std::unique_ptr<juce::Image::BitmapData> pixels;
+    /** Where pixels start in the image. */
+    juce::Point<int> pixelsOrigin;
 
     /** The row y of the image (in its pixels) from column x on, within the clip's bounds. */
-    juce::uint32* pixelsAt (int x, int y) const noexcept;
+    juce::uint32* pixelsAt (int x, int y) const noexcept
+    {
+        return reinterpret_cast<juce::uint32*> (pixels->getLinePointer (y - pixelsOrigin.y))
+               + (x - pixelsOrigin.x);
+    }
 
     /**
         g's target for drawing within area (in g's coordinates), or nothing where g is another

@@ -157,17 +157,8 @@ std::array<AmplitudeHistogram::Curve, 2> AmplitudeHistogram::curves() const
 
 bool AmplitudeHistogram::showsSomethingNew()
 {
-    Shown now;
-    now.bounds = getBounds();
-    const auto drawn = curves();
-
-    for (size_t c = 0; c < drawn.size(); ++c)
-        for (size_t i = 0; i < kNumBins; ++i)
-            now.curves[c][i] = std::isfinite (drawn[c][i]) ? juce::roundToInt (drawn[c][i] * 256.0f) : -1;
-
-    const auto changed = ! (now == shown);
-    shown = now;
-    return changed;
+    const auto [held, current] = curves();
+    return shown.differs ({ getBounds(), Canvas::placed (held), Canvas::placed (current) });
 }
 
 void AmplitudeHistogram::draw (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "raster/Canvas.h"
 #include "views/BottomScale.h"
+#include "views/LastShown.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -163,19 +164,19 @@ private:
     Canvas::Layer scaleLayer;
     Canvas::Curves areas;
 
-    /** What showsSomethingNew() compares: the bounds, and the curves to 1/256 of a pixel. */
+    /** What showsSomethingNew() compares: the bounds and the curves as their box places them. */
     struct Shown
     {
         juce::Rectangle<int> bounds;
-        std::array<std::array<int, kNumBins>, 2> curves{};
+        std::array<int, kNumBins> held, current;
 
         bool operator== (const Shown& other) const noexcept
         {
-            return bounds == other.bounds && curves == other.curves;
+            return bounds == other.bounds && held == other.held && current == other.current;
         }
     };
 
-    Shown shown;
+    LastShown<Shown> shown;
 
     /** Where the points of a curve lie in the inner box; bin 0 is never drawn with its own value. */
     template <typename ValueOfBin>

@@ -8,9 +8,9 @@
     The design's faces ("Arial", "Microsoft Sans Serif") are Windows faces. JUCE 8 on Linux draws
     a face that is not installed in the default sans-serif face, but only while that one is
     installed: once the look and feel names "Microsoft Sans Serif" the default face on a machine
-    without it, a missing face draws nothing and text measures 0 wide (JUCE 7 drew nothing for
-    any missing face). So where a face is missing we ask for a metric-compatible face that is
-    installed, which keeps text its width, or else for JUCE's default sans-serif face.
+    without it, a missing face draws nothing and text measures 0 wide. So where a face is missing we ask for a
+   metric-compatible face that is installed, which keeps text its width, or else for JUCE's default sans-serif
+   face.
 
     Threads: [message thread] (the first call scans the installed faces once).
 */

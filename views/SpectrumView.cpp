@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
 static_assert (std::atomic<bool>::is_always_lock_free, "the audio thread must not wait on frameReady");
@@ -42,27 +38,8 @@ void toMagnitudes (float* data, int n, int count) noexcept
     const auto direct = std::min (count, half + 1);
     auto k = 0;
 
-#if defined(__SSE2__)
-    // Four bins at a time; their parts are read before their magnitudes are written, and every
-    // later bin's parts lie beyond what has been written.
-    for (; k + 4 <= direct; k += 4)
-    {
-        const auto a = _mm_loadu_ps (data + 2 * k);
-        const auto b = _mm_loadu_ps (data + 2 * k + 4);
-        const auto re = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
-        const auto im = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
-        const auto magnitude = [] (__m128 x, __m128 y)
-        {
-            const auto xd = _mm_cvtps_pd (x);
-            const auto yd = _mm_cvtps_pd (y);
-            return _mm_cvtpd_ps (_mm_sqrt_pd (_mm_add_pd (_mm_mul_pd (xd, xd), _mm_mul_pd (yd, yd))));
-        };
-        const auto low = magnitude (re, im);
-        const auto high = magnitude (_mm_movehl_ps (re, re), _mm_movehl_ps (im, im));
-        _mm_storeu_ps (data + k, _mm_movelh_ps (low, high));
-    }
-#endif
-
+    // Each bin's parts are read before its magnitude is written, and every later bin's parts lie
+    // beyond what has been written.
     for (; k < direct; ++k)
     {
         const auto re = (double) data[2 * k];
@@ -74,6 +51,7 @@ void toMagnitudes (float* data, int n, int count) noexcept
     for (k = half + 1; k < count; ++k)
         data[k] = data[n - k];
 }
+
 // The frequency scale.
 constexpr float kLabelFontHeight = 10.105f;
 constexpr int kLabelBoxHeight = 10;
@@ -325,21 +303,9 @@ bool SpectrumView::drawsAnything() const noexcept
 
 bool SpectrumView::showsSomethingNew()
 {
-    Shown now;
-    now.drawn = drawsAnything();
-    now.bounds = getBounds();
-    now.lowHz = lowHz;
-    now.highHz = highHz;
-
-    const auto drawn = curves();
-
-    for (size_t c = 0; c < drawn.size(); ++c)
-        for (size_t i = 0; i < kNumBins; ++i)
-            now.curves[c][i] = std::isfinite (drawn[c][i]) ? juce::roundToInt (drawn[c][i] * 256.0f) : -1;
-
-    const auto changed = ! (now == shown);
-    shown = now;
-    return changed;
+    const auto [held, current] = curves();
+    return shown.differs (
+        { drawsAnything(), getBounds(), lowHz, highHz, Canvas::placed (held), Canvas::placed (current) });
 }
 
 void SpectrumView::draw (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "raster/Canvas.h"
 #include "views/BottomScale.h"
+#include "views/LastShown.h"
 #include "views/PeakHoldCell.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -157,22 +158,24 @@ private:
     Canvas::Layer scaleLayer;
     Canvas::Curves areas;
 
-    /** What showsSomethingNew() compares: the curves to 1/256 of a pixel, the range, the bounds. */
+    /** What showsSomethingNew() compares: whether it draws, the bounds, the range and the curves
+        as their box places them. */
     struct Shown
     {
-        bool drawn = false;
+        bool drawn;
         juce::Rectangle<int> bounds;
-        float lowHz = 0.0f, highHz = 0.0f;
-        std::array<std::array<int, kNumBins>, 2> curves{};
+        float lowHz, highHz;
+        std::array<int, kNumBins> held, current;
 
         bool operator== (const Shown& other) const noexcept
         {
             return drawn == other.drawn && bounds == other.bounds && juce::exactlyEqual (lowHz, other.lowHz)
-                   && juce::exactlyEqual (highHz, other.highHz) && curves == other.curves;
+                   && juce::exactlyEqual (highHz, other.highHz) && held == other.held
+                   && current == other.current;
         }
     };
 
-    Shown shown;
+    LastShown<Shown> shown;
 
     std::array<BinSpan, kNumBins> binSpans{};
     int fftBinsRead = 0; // update() reads the magnitudes of FFT bins 0 to fftBinsRead - 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that a Windows build folder holds no AVX code of ours outside the functions chosen at run
-# time where the processor has it: the modules must run on processors without AVX. No compile
+# time where the CPU has it: the modules must run on CPUs without AVX. No compile
 # command of the folder asks for AVX (nor any other instruction set beyond the toolchain's), and no
 # object file of our own code and neither png nor jpeg holds an AVX instruction (none VEX-encoded)
 # outside those functions. JUCE's objects, compiled by those same commands, are left to the
@@ -33,13 +33,13 @@ for library in libpng16.a libjpeg.a; do
 done
 
 # A VEX-encoded instruction: a mnemonic that begins with v, on xmm, ymm or zmm registers. Code of
-# ours that pays for AVX is compiled for it alone and chosen at run time, after a processor check;
-# its functions' names end in Avx2 (or hold Avx2( where the name is followed by its arguments),
-# and their instructions are passed over.
+# ours that pays for AVX is compiled for it alone and chosen at run time, after a CPU check: the
+# kernels instantiated for the lane type Avx2 and that type's own functions, whose names hold
+# Avx2> or Avx2:: (or end in Avx2, followed by their arguments); their instructions are passed over.
 with_avx=0
 for file in "${files[@]}"; do
     hits=$("$objdump" -d -C --no-show-raw-insn "$file" | awk '
-        /^[0-9a-f]+ <.*>:$/ { chosen = ($0 ~ /Avx2(\(|>)/); next }
+        /^[0-9a-f]+ <.*>:$/ { chosen = ($0 ~ /Avx2(\(|>|::)/); next }
         !chosen && /\tv[a-z0-9]+ .*%[xyz]mm/ { print }' | head -n 3 || true)
     if [ -n "$hits" ]; then
         echo "AVX instructions in ${file#"$tree"/}:"
