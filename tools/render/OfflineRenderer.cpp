@@ -3,9 +3,11 @@
 #include "OfflinePlayHead.h"
 
 #include "editor/QuorlixDravlinAudioProcessorEditor.h"
+#include "editor/QuorlixLookAndFeel.h"
 #include "processor/QuorlixDravlinAudioProcessor.h"
 
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -28,7 +30,16 @@ juce::int64 refreshNanos (juce::int64 index)
 {
     return index * (juce::int64) 1000000000 / OfflineRenderer::kRefreshesPerSecond;
 }
+
+/** Held while a render sets up, paints or tears down: see the class's description. */
+std::mutex sharedStateLock;
 } // namespace
+
+void OfflineRenderer::prepareForRenders()
+{
+    // The look and feel names its font the default one; every later editor finds it so already.
+    const QuorlixLookAndFeel lookAndFeel;
+}
 
 OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
                                                  juce::Range<juce::int64> part,
@@ -43,6 +54,7 @@ OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
     const auto start = part.getStart();
     const auto length = part.getLength();
 
+    std::unique_lock shared (sharedStateLock);
     OfflinePlayHead playHead;
     QuorlixDravlinAudioProcessor processor;
 
@@ -78,6 +90,8 @@ OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
     if (mode != panel.displayMode.load())
         panel.buttonClicked (&panel.modeButtons[(size_t) mode]);
 
+    shared.unlock();
+
     juce::AudioBuffer<float> buffer (numChannels, kBlockSize);
     juce::MidiBuffer midi;
     juce::String error;
@@ -103,7 +117,8 @@ OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
         processor.processBlock (buffer, midi);
         position += blockLength;
 
-        if (position == refreshAt)
+        // The last samples, short of a whole 1/60 s, are refreshed too: every sample counts.
+        if (position == refreshAt || position == length)
             editor->refreshDisplays (refreshNanos (nextRefresh++));
 
         const auto percent = (int) (100 * position / length);
@@ -115,6 +130,7 @@ OfflineRenderer::Result OfflineRenderer::render (AudioInput& input,
         }
     }
 
+    shared.lock();
     juce::Image image;
     PanelReading reading;
 

@@ -16,10 +16,16 @@
     started it. The editor is refreshed through its own refresh once per 1/60 s of audio from the
     part's start, with the audio position as its clock, so a render is the same on every run and
     as fast as the machine allows. Blocks end where a refresh falls, so every refresh sees exactly
-    the audio of its own 1/60 s.
+    the audio of its own 1/60 s; what follows the last whole 1/60 s gets one refresh more at the
+    end, as the editor's next refresh would show it.
 
-    Threads: [message thread] everything; the processor's audio-thread side runs on it too,
-    in turn with the refreshes.
+    Threads: [any thread] render(), several at once: each render's processor, editor, refreshes
+    and picture are its own, and its audio-thread side runs on the same thread in turn with the
+    refreshes. What JUCE shares between them is touched while setting up (FFTW's planner, which is
+    not thread-safe), painting (the fonts and glyph caches, whose own locks cost more than they
+    save when painters contend) and tearing down, which take one lock; playing the audio does not.
+    The default look and feel is shared too: call prepareForRenders() on the message thread before
+    renders run side by side.
 */
 class OfflineRenderer
 {
@@ -49,4 +55,8 @@ public:
                           int mode,
                           juce::Rectangle<int> size,
                           const Progress& progress);
+
+    /** [message thread] Sets up what every render's editor shares, once: the default look and
+        feel with the editor's font choice, which each editor would otherwise set on its thread. */
+    static void prepareForRenders();
 };

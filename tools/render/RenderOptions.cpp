@@ -46,6 +46,19 @@ bool parseSeconds (const juce::String& text, double& seconds)
     return std::isfinite (seconds);
 }
 
+// More inputs at a time than any machine has cores, and short of an int's overflow.
+constexpr int kMaxJobsDigits = 4;
+
+/** A whole number of jobs, at least 1: digits only. */
+bool parseJobs (const juce::String& text, int& jobs)
+{
+    if (text.isEmpty() || text.length() > kMaxJobsDigits || ! text.containsOnly ("0123456789"))
+        return false;
+
+    jobs = text.getIntValue();
+    return jobs >= 1;
+}
+
 /** Where a folder the line names is missing or is not a folder, says so; empty when it is one. */
 juce::String notAFolder (const juce::File& folder)
 {
@@ -71,7 +84,10 @@ juce::String RenderOptions::usage()
            "8192x8192)\n"
            "  --start     where to start playing, in seconds (default 0)\n"
            "  --duration  how long to play, in seconds (default: to the end); the picture is the\n"
-           "              editor at the end of what was played\n";
+           "              editor at the end of what was played\n"
+           "  -j, --jobs  how many inputs to render side by side (default: one per core); the\n"
+           "              pictures and reports are the same whatever the number\n"
+           "  --version   the program's version\n";
 }
 
 juce::String RenderOptions::modeName (int mode)
@@ -186,7 +202,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
     RenderOptions options;
     options.modes.add (Dravlin::spectrum);
 
-    bool modeGiven = false, sizeGiven = false, startGiven = false, durationGiven = false;
+    bool modeGiven = false, sizeGiven = false, startGiven = false, durationGiven = false, jobsGiven = false;
     juce::String outputValue;
 
     const auto fail = [&options] (const juce::String& message)
@@ -205,6 +221,12 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
         if (argument == "-h" || argument == "--help")
         {
             options.helpAsked = true;
+            return options;
+        }
+
+        if (argument == "--version")
+        {
+            options.versionAsked = true;
             return options;
         }
 
@@ -289,6 +311,16 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
                 return fail ("--size needs a width and a height in pixels, e.g. 700x450");
 
             sizeGiven = true;
+        }
+        else if (argument == "-j" || argument == "--jobs")
+        {
+            if (jobsGiven)
+                return fail (argument + " is given twice");
+
+            if (! line.takeValue() || ! parseJobs (value, options.jobs))
+                return fail (argument + " needs a whole number of inputs at a time, at least 1, e.g. -j 4");
+
+            jobsGiven = true;
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
         {

@@ -7,7 +7,8 @@
 
         dravlin-render [INPUT...] [-o OUT.png|FOLDER] [--report FILE|FOLDER|-]
                        [--mode spectrum|low|high|amplitude|all] [--size WxH]
-                       [--start SECONDS] [--duration SECONDS]
+                       [--start SECONDS] [--duration SECONDS] [-j N]
+        dravlin-render --help | --version
 
     parse() checks the whole line, and that the folders it names exist; a bad line leaves a
     one-sentence error and no other field to rely on. Whether the files themselves can be read
@@ -50,8 +51,9 @@ public:
                  juce::Range<juce::int64>& part,
                  juce::String& error) const;
 
-    juce::String error;     // empty when the line is good
-    bool helpAsked = false; // --help or -h: print usage(), render nothing
+    juce::String error;        // empty when the line is good
+    bool helpAsked = false;    // --help or -h: print usage(), render nothing
+    bool versionAsked = false; // --version: print the version, render nothing
 
     juce::Array<juce::File> inputs; // empty: the built-in demo
     juce::File output;              // with outputIsFolder, the folder of every picture
@@ -67,6 +69,7 @@ public:
     int height = kDefaultHeight;
     double startSeconds = 0.0;
     double durationSeconds = 0.0; // 0: to the end
+    int jobs = 0;                 // inputs rendered side by side; 0: as many as the machine has cores
 
 private:
     /** The name an input's files take in a folder: its name without the extension. */

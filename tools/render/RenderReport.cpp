@@ -22,12 +22,15 @@ juce::var bothBars (const std::array<double, 2>& values)
 }
 
 const char* const kMeterNames[PanelReading::kNumMeters] = { "main", "harsh", "sub" };
+
+// The most decimals a number of the report has: the times'.
+constexpr int kMostDecimals = 6;
 } // namespace
 
 RenderReport::RenderReport (const AudioInput& input, juce::Range<juce::int64> part)
 {
     const auto rate = input.getSampleRate();
-    const auto seconds = [rate] (juce::int64 samples) { return rounded ((double) samples / rate, 6); };
+    const auto seconds = [rate] (juce::int64 samples) { return rounded ((double) samples / rate, kMostDecimals); };
 
     root->setProperty ("input", input.getName());
     root->setProperty ("format", input.getFormatName());
@@ -92,10 +95,12 @@ juce::var RenderReport::failure (const juce::String& inputName, const juce::Stri
 
 juce::String RenderReport::toJson (const juce::var& report)
 {
-    // JUCE's own JSON::toString() would end its lines as Windows does.
+    // JUCE's own JSON::toString() would end its lines as Windows does. Every number is rounded
+    // to at most six decimals already; written with no more, a rounded value reads as its
+    // decimals (-123.17), not as the nearest double's seventeen digits.
     juce::MemoryOutputStream text;
     text.setNewLineString ("\n");
-    juce::JSON::writeToStream (text, report);
+    juce::JSON::writeToStream (text, report, juce::JSON::FormatOptions{}.withMaxDecimalPlaces (kMostDecimals));
     text << "\n";
     return text.toUTF8();
 }

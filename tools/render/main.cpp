@@ -11,25 +11,28 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 constexpr int kBadCommandLine = 2;
 constexpr int kFailed = 1;
+constexpr int kProgressPollMs = 50;
 
 void say (const juce::String& message) { std::fprintf (stderr, "dravlin-render: %s\n", message.toRawUTF8()); }
 
-/** Percent and elapsed time on one overwritten line, only on a terminal and only for renders
-    long enough for someone to wonder. */
+/** A line of progress and the time so far, overwritten as it goes, only on a terminal and only
+    for work long enough for someone to wonder. */
 class ProgressLine
 {
 public:
-    explicit ProgressLine (juce::String what)
-        : label (std::move (what))
-        , enabled (isatty (fileno (stderr)) != 0)
+    ProgressLine()
+        : enabled (isatty (fileno (stderr)) != 0)
         , startMs (juce::Time::getMillisecondCounterHiRes())
     {
     }
@@ -40,24 +43,19 @@ public:
             std::fputc ('\n', stderr);
     }
 
-    void operator() (double fraction)
+    void show (const juce::String& text, bool finished)
     {
         if (! enabled)
             return;
 
         const auto nowMs = juce::Time::getMillisecondCounterHiRes();
-        const auto finished = fraction >= 1.0;
 
         if (nowMs - startMs < kQuietMs || (! finished && nowMs - lastMs < kIntervalMs))
             return;
 
         lastMs = nowMs;
         shown = true;
-        std::fprintf (stderr,
-                      "\rdravlin-render: %s %3d%% (%.1f s)",
-                      label.toRawUTF8(),
-                      (int) (fraction * 100.0),
-                      (nowMs - startMs) / 1000.0);
+        std::fprintf (stderr, "\rdravlin-render: %s (%.1f s)", text.toRawUTF8(), (nowMs - startMs) / 1000.0);
         std::fflush (stderr);
     }
 
@@ -65,11 +63,20 @@ private:
     static constexpr double kQuietMs = 500.0;
     static constexpr double kIntervalMs = 200.0;
 
-    juce::String label;
     bool enabled;
     bool shown = false;
     double startMs;
     double lastMs = 0.0;
+};
+
+/** What rendering one input came to: its report and the files it wrote, or why it failed, and
+    what it had to say on the way. */
+struct Rendered
+{
+    juce::var report;
+    juce::StringArray written;
+    juce::StringArray notes;
+    juce::String error;
 };
 
 /** The input a File() stands for in RenderOptions::inputsToRender(): the built-in demo. */
@@ -82,14 +89,11 @@ std::unique_ptr<AudioInput> openInput (const juce::File& file, juce::String& err
 }
 
 /**
-    Renders one input in every mode asked and writes its pictures and its report file, or returns
-    one sentence saying why not, leaving none of them behind. Sets report to what was measured
-    and adds the files written to `written`.
+    Renders one input in every mode asked and writes its pictures and its report file, or says in
+    one sentence why not, leaving none of them behind. With showProgress, each mode's progress
+    goes to the terminal.
 */
-juce::String renderInput (const RenderOptions& options,
-                          const juce::File& file,
-                          juce::var& report,
-                          juce::StringArray& written)
+juce::String renderInput (const RenderOptions& options, const juce::File& file, bool showProgress, Rendered& rendered)
 {
     juce::String error;
     const auto input = openInput (file, error);
@@ -98,8 +102,8 @@ juce::String renderInput (const RenderOptions& options,
         return error;
 
     if (input->getNumSourceChannels() > input->getNumChannels())
-        say (input->getName() + " has " + juce::String (input->getNumSourceChannels())
-             + " channels; analysing the first two");
+        rendered.notes.add (input->getName() + " has " + juce::String (input->getNumSourceChannels())
+                            + " channels; analysing the first two");
 
     juce::Range<juce::int64> part;
 
@@ -136,16 +140,25 @@ juce::String renderInput (const RenderOptions& options,
         OfflineRenderer::Result result;
 
         {
-            ProgressLine progress (label + " " + RenderOptions::modeName (mode));
-            result =
-                OfflineRenderer::render (*input, part, mode, asked, [&progress] (double f) { progress (f); });
+            ProgressLine progress;
+            const auto what = label + " " + RenderOptions::modeName (mode);
+            result = OfflineRenderer::render (*input,
+                                              part,
+                                              mode,
+                                              asked,
+                                              [&] (double f)
+                                              {
+                                                  if (showProgress)
+                                                      progress.show (what + juce::String::formatted (" %3d%%", (int) (f * 100.0)),
+                                                                     f >= 1.0);
+                                              });
         }
 
         if (result.error.isNotEmpty())
             return result.error;
 
         if (i == 0 && result.image.getBounds() != asked)
-            say (juce::String (asked.getWidth()) + "x" + juce::String (asked.getHeight())
+            rendered.notes.add (juce::String (asked.getWidth()) + "x" + juce::String (asked.getHeight())
                  + " is outside the editor's limits; rendering at " + juce::String (result.image.getWidth())
                  + "x" + juce::String (result.image.getHeight()));
 
@@ -178,11 +191,53 @@ juce::String renderInput (const RenderOptions& options,
         if ((error = pending->commit()).isNotEmpty())
             return error;
 
-        written.add (pending->getTarget().getFullPathName());
+        rendered.written.add (pending->getTarget().getFullPathName());
     }
 
-    report = measured.toVar();
+    rendered.report = measured.toVar();
     return {};
+}
+
+Rendered renderInput (const RenderOptions& options, const juce::File& file, bool showProgress)
+{
+    Rendered rendered;
+    rendered.error = renderInput (options, file, showProgress, rendered);
+    return rendered;
+}
+
+/** Renders several inputs, options.jobs at a time (one per core where it asks none), each on a
+    thread of its own, and shows how many are done. */
+void renderSideBySide (const RenderOptions& options, const juce::Array<juce::File>& files, std::vector<Rendered>& results)
+{
+    const auto jobs = juce::jlimit (1, files.size(), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
+    std::atomic<int> next{ 0 }, done{ 0 };
+    OfflineRenderer::prepareForRenders();
+
+    const auto work = [&]
+    {
+        for (int i; (i = next++) < files.size();)
+        {
+            results[(size_t) i] = renderInput (options, files.getReference (i), false);
+            ++done;
+        }
+    };
+
+    std::vector<std::thread> workers;
+
+    for (int j = 0; j < jobs; ++j)
+        workers.emplace_back (work);
+
+    ProgressLine progress;
+
+    for (auto finished = 0; finished < files.size(); juce::Thread::sleep (kProgressPollMs))
+    {
+        finished = done.load();
+        progress.show (juce::String (finished) + " of " + juce::String (files.size()) + " inputs",
+                       finished == files.size());
+    }
+
+    for (auto& worker : workers)
+        worker.join();
 }
 
 int run (const juce::StringArray& arguments)
@@ -195,37 +250,53 @@ int run (const juce::StringArray& arguments)
         return 0;
     }
 
+    if (options.versionAsked)
+    {
+        std::printf ("dravlin-render %s\n", DRAVLIN_VERSION_STRING);
+        return 0;
+    }
+
     if (options.error.isNotEmpty())
     {
         say (options.error + " (see dravlin-render --help)");
         return kBadCommandLine;
     }
 
-    // One bad input is reported and the others are still rendered.
+    // One bad input is reported and the others are still rendered, side by side up to the jobs
+    // asked; what each came to is told in the inputs' order, whatever order they finish in.
     const auto files = options.inputsToRender();
     const auto several = files.size() > 1;
+    std::vector<Rendered> results ((size_t) files.size());
+
+    if (several)
+        renderSideBySide (options, files, results);
+    else
+        results[0] = renderInput (options, files[0], true);
+
     juce::Array<juce::var> reports;
     auto failures = 0;
 
-    for (const auto& file : files)
+    for (size_t i = 0; i < results.size(); ++i)
     {
-        juce::var report;
-        juce::StringArray written;
-        const auto error = renderInput (options, file, report, written);
+        const auto& rendered = results[i];
 
-        if (error.isNotEmpty())
+        for (const auto& note : rendered.notes)
+            say (note);
+
+        if (rendered.error.isNotEmpty())
         {
-            say (error);
+            say (rendered.error);
             ++failures;
-            reports.add (
-                RenderReport::failure (file == juce::File() ? "the demo" : file.getFullPathName(), error));
+            const auto& file = files.getReference ((int) i);
+            reports.add (RenderReport::failure (file == juce::File() ? "the demo" : file.getFullPathName(),
+                                                rendered.error));
             continue;
         }
 
-        reports.add (report);
+        reports.add (rendered.report);
 
         // Standard output is the report's when it goes there.
-        for (const auto& path : written)
+        for (const auto& path : rendered.written)
             std::fprintf (options.reportToStdout ? stderr : stdout, "%s\n", path.toRawUTF8());
     }
 

@@ -12,8 +12,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -472,6 +474,126 @@ TEST (RenderSeveral, ListsEveryInputInAReportOnStandardOutput)
     EXPECT_TRUE (json[1]["error"].toString().contains ("is not an audio file")) << run.output;
 }
 
+// Rendered side by side or one after another, the inputs give the same files to the byte, and
+// the tool tells what each came to in the inputs' order.
+TEST (RenderSeveral, GivesTheSameFilesWhateverTheJobs)
+{
+    ScratchFolder scratch;
+    juce::StringArray inputs;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto name = "tone" + juce::String (i) + ".wav";
+        writeTones (scratch / name.toRawUTF8(),
+                    SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                    2,
+                    { { 0.3 + 0.05 * i, 0.1f * (float) (i + 1), 0.05f * (float) (i + 1), 200.0 * (i + 1) } });
+        inputs.add ((scratch / name.toRawUTF8()).getFullPathName());
+    }
+
+    (scratch / "bad.wav").replaceWithText ("not audio at all\n");
+    inputs.insert (2, (scratch / "bad.wav").getFullPathName());
+
+    // Each file's bytes, a report's with the folder's own path named alike.
+    const auto contents = [] (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        {
+            juce::MemoryBlock bytes;
+            f.loadFileAsData (bytes);
+
+            if (f.hasFileExtension ("json"))
+            {
+                const auto text = bytes.toString().replace (folder.getFullPathName(), "OUT");
+                bytes = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            }
+
+            files[f.getFileName()] = bytes;
+        }
+
+        return files;
+    };
+
+    std::map<juce::String, juce::MemoryBlock> oneByOne;
+    juce::String oneByOneListing;
+
+    for (const auto* jobs : { "1", "4", "7" })
+    {
+        SCOPED_TRACE (juce::String ("-j ") + jobs);
+        const auto out = scratch / (juce::String ("out") + jobs).toRawUTF8();
+        out.createDirectory();
+
+        auto arguments = inputs;
+        arguments.addArray ({ "-o", out.getFullPathName(), "--report", out.getFullPathName(), "-j", jobs });
+        const auto run = runRender (arguments);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.contains ("1 of 7 inputs failed")) << run.output;
+
+        const auto files = contents (out);
+        const auto listing = run.output.replace (out.getFullPathName(), "OUT");
+
+        if (oneByOne.empty())
+        {
+            oneByOne = files;
+            oneByOneListing = listing;
+            EXPECT_EQ (files.size(), 12u);
+            continue;
+        }
+
+        EXPECT_EQ (listing, oneByOneListing);
+        EXPECT_TRUE (files == oneByOne);
+    }
+}
+
+//==============================================================================================
+// The picture and the report show the editor after the last sample played, as a host's editor
+// shows it at its next refresh: a spike 50 samples before the end of a file, after the last whole
+// 1/60 s, still reaches the meters. Every number of the report reads as its rounded decimals.
+TEST (RenderReport, CountsEverySampleAndWritesRoundedDecimals)
+{
+    ScratchFolder scratch;
+    const auto input = scratch / "spike.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = (int) kRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        auto* sndfile = sf_open (input.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        ASSERT_NE (sndfile, nullptr);
+
+        // Half a second and 100 samples: 30 whole refreshes and a little more.
+        std::vector<float> frames (2 * (size_t) (kRate / 2 + 100), 0.0f);
+        const auto spike = frames.size() / 2 - 50;
+        frames[2 * spike] = frames[2 * spike + 1] = 0.9f;
+        frames[2 * spike - 2] = 1.0e-7f; // a value with many digits in dB
+        EXPECT_EQ (sf_writef_float (sndfile, frames.data(), (sf_count_t) (frames.size() / 2)),
+                   (sf_count_t) (frames.size() / 2));
+        EXPECT_EQ (sf_close (sndfile), 0);
+    }
+
+    const auto run = runRender ({ input.getFullPathName(), "--report", "-" }, true);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto json = juce::JSON::parse (run.output);
+    EXPECT_DOUBLE_EQ ((double) json["meters"]["main"]["heldPeakDb"][0], -0.92) << run.output;
+    EXPECT_DOUBLE_EQ ((double) json["meters"]["main"]["heldPeakDb"][1], -0.92) << run.output;
+
+    // No number has more decimals than the report rounds to (six, the times').
+    const std::regex longNumber ("[0-9]\\.[0-9]{7,}");
+    EXPECT_FALSE (std::regex_search (run.output.toStdString(), longNumber)) << run.output;
+}
+
+TEST (RenderVersion, SaysTheVersionAndRendersNothing)
+{
+    ScratchFolder scratch;
+    const auto run = runRender ({ "--version", "-o", (scratch / "out.png").getFullPathName() });
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.output.startsWith ("dravlin-render " DRAVLIN_VERSION_STRING "\n")) << run.output;
+    EXPECT_EQ (scratch.names(), juce::StringArray());
+}
+
 //==============================================================================================
 // A part of a file: 2 s of 1 kHz at 0.5, then 2 s of 4 kHz at 0.125. The meters hold the loudest
 // peak played, and the spectrum's top shows which tone played last.
@@ -880,6 +1002,9 @@ INSTANTIATE_TEST_SUITE_P (
         BadCase{ "startNotANumber", { "-o", "@/out.png", "--start", "1:30" }, "--start needs" },
         BadCase{ "startNegative", { "-o", "@/out.png", "--start", "-1" }, "--start needs" },
         BadCase{ "durationZero", { "-o", "@/out.png", "--duration", "0" }, "--duration needs" },
+        BadCase{ "jobsZero", { "-o", "@/out.png", "-j", "0" }, "-j needs a whole number" },
+        BadCase{ "jobsNotANumber", { "-o", "@/out.png", "--jobs", "all" }, "--jobs needs a whole number" },
+        BadCase{ "jobsMissing", { "-o", "@/out.png", "--jobs" }, "--jobs needs a whole number" },
         BadCase{ "startAfterTheEnd",
                  { "@/short.wav", "-o", "@/out.png", "--start", "0.5" },
                  "at or after its end" }));
