@@ -71,6 +71,7 @@ AllowRootDirInstall false
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "x64.nsh"
+!include "WinVer.nsh"
 ; Writes the file SOURCE as TARGET in $OUTDIR. A TARGET in use stays until the next restart, when
 ; Windows puts the new file, written beside it, in its place.
 !macro DravlinInstallFile SOURCE TARGET
@@ -218,6 +219,12 @@ FunctionEnd
 !macroend
 
 Function .onInit
+    ; JUCE 8 draws through Direct2D and DirectComposition, which older Windows lack: a host there
+    ; could not load either module. NSIS ends the install with 2, as a script ends it.
+    ${IfNot} ${AtLeastWin10}
+        MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} needs Windows 10 or later." /SD IDOK
+        Abort
+    ${EndIf}
     SetShellVarContext all
     !insertmacro DravlinRegistryView
     !insertmacro DravlinRequireAdministrator
@@ -241,7 +248,7 @@ Function .onInit
         StrCpy $WelcomeText "$WelcomeText: the 32-bit VST2 plug-in, for 32-bit hosts, on any processor with SSE2.$\r$\n$\r$\nThe VST3 plug-in is a 64-bit one and needs 64-bit Windows: it is not installed on this computer."
         StrCpy $FolderText "The 32-bit VST2 plug-in goes into the folder below, where your hosts should scan. The VST3 plug-in needs 64-bit Windows and is not installed."
     ${EndIf}
-    StrCpy $WelcomeText "$WelcomeText Nothing else needs installing.$\r$\n$\r$\nClose your audio hosts before you go on."
+    StrCpy $WelcomeText "$WelcomeText Both need Windows 10 or later; nothing else needs installing.$\r$\n$\r$\nClose your audio hosts before you go on."
 FunctionEnd
 
 Function .onVerifyInstDir

@@ -16,6 +16,7 @@
 #      replaced at the restart (the installer ends with 3010), which Wine's restart does; then an
 #      uninstall while the host holds the module again: it ends with 3010, and its entry stays
 #      until the restart has removed the rest.
+#   4. on Windows 7 (Wine told so, in a prefix of its own) the installer refuses and installs nothing.
 # The quiet uninstall command returns only once the uninstall is done, with its status.
 # The installer is a 32-bit program. Where this machine runs no 32-bit code,
 # DRAVLIN_INSTALLER_TARGET=amd64-unicode has the check make the same installer as a 64-bit program
@@ -306,6 +307,27 @@ else
     restart
     check_nothing_left "after the uninstall and the restart"
 fi
+
+# 4. On a Windows older than 10 (Wine told it is Windows 7, in a prefix of its own) the installer
+# refuses: it ends with 2, as NSIS ends an install its script stops, and installs nothing.
+old_windows=$scratch/windows7
+if [ -f "$pristine/system.reg" ]; then
+    cp -a "$pristine" "$old_windows"
+else
+    make_prefix "$old_windows"
+fi
+WINEPREFIX=$old_windows "$wine64" reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
+reported=$(WINEPREFIX=$old_windows "$wine64" cmd /c ver 2>/dev/null | tr -d '\r' | grep -o 'Version [0-9.]*' || true)
+[ "$reported" = "Version 6.1.7601" ] && ok "the Windows 7 prefix reports $reported" \
+    || fail "the Windows 7 prefix reports '$reported', expected Version 6.1.7601"
+status=0
+WINEPREFIX=$old_windows "$wine64" "$installer" /S >"$scratch/run.log" 2>&1 || status=$?
+WINEPREFIX=$old_windows wineserver --wait
+[ "$status" = 2 ] && ok "on Windows 7 the installer refuses, ending with 2" \
+    || fail "on Windows 7 the installer ended with $status, expected 2: $(cat "$scratch/run.log")"
+installed=$(find "$old_windows/drive_c" -path '*Quorlix*' 2>/dev/null | head -n 3)
+[ -z "$installed" ] && ok "on Windows 7 nothing is installed" || fail "on Windows 7 the installer left $installed"
+WINEPREFIX=$old_windows wineserver -k >/dev/null 2>&1 || true
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
