@@ -61,6 +61,10 @@ for folder in "$vst3_folder" "$drive_c/$program_files_32/Steinberg"; do
     [ ! -e "$folder" ] || { echo "check-installer-in-windows.sh: $(shown "$folder") is there before the install" >&2; exit 1; }
 done
 
+# Wine tells programs it is Windows 7 unless told otherwise; the modules, and so their installer,
+# need Windows 10, which the users' machines run.
+"$wine" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+
 expect_run "the silent install in ${windows_bits}-bit Windows" "$installer" /S
 
 check_same "$unpacked/VST2 32-bit" "$vst2_folder" "the VST2 module"

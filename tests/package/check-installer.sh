@@ -129,6 +129,13 @@ fi
 # second, where a server of its own takes two.
 wineserver -p
 
+# Wine tells programs it is Windows 7 unless told otherwise; the modules, and so their installer,
+# need Windows 10, which the users' machines run.
+"$wine64" reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null 2>&1
+reported=$("$wine64" cmd /c ver 2>/dev/null | tr -d '\r' | grep -o '[0-9][0-9.]*' | head -n 1 || true)
+[[ "$reported" == 10.* ]] && ok "the prefix reports Windows $reported" \
+    || fail "the prefix reports Windows '$reported', expected 10"
+
 # 1. Default folders.
 mkdir -p "$default_vst2"
 echo "a user's own plug-in" >"$default_vst2/Users Own Plugin.dll"
@@ -317,9 +324,9 @@ else
     make_prefix "$old_windows"
 fi
 WINEPREFIX=$old_windows "$wine64" reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1
-reported=$(WINEPREFIX=$old_windows "$wine64" cmd /c ver 2>/dev/null | tr -d '\r' | grep -o 'Version [0-9.]*' || true)
-[ "$reported" = "Version 6.1.7601" ] && ok "the Windows 7 prefix reports $reported" \
-    || fail "the Windows 7 prefix reports '$reported', expected Version 6.1.7601"
+reported=$(WINEPREFIX=$old_windows "$wine64" cmd /c ver 2>/dev/null | tr -d '\r' | grep -o '[0-9][0-9.]*' | head -n 1 || true)
+[[ "$reported" == 6.1.* ]] && ok "the Windows 7 prefix reports Windows $reported" \
+    || fail "the Windows 7 prefix reports Windows '$reported', expected 6.1"
 status=0
 WINEPREFIX=$old_windows "$wine64" "$installer" /S >"$scratch/run.log" 2>&1 || status=$?
 WINEPREFIX=$old_windows wineserver --wait

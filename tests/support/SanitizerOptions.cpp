@@ -19,5 +19,7 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 
 // fontconfig keeps a little of what it parsed from its configuration files out of reach once JUCE
 // has loaded the configuration (FcInitLoadConfigAndFonts, once per process): not ours to fix, and
-// it would fail every fuzz run whose first input draws text.
-const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// it would fail every fuzz run whose first input draws text. libsndfile 1.2.0 leaves the Vorbis
+// codec set-up of an Ogg file it gives up on while opening it (vorbis_info_init, inside a failed
+// sf_open, which hands us nothing to free): not ours to fix either.
+const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:vorbis_info_init\n"; }
