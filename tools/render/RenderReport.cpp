@@ -30,7 +30,8 @@ constexpr int kMostDecimals = 6;
 RenderReport::RenderReport (const AudioInput& input, juce::Range<juce::int64> part)
 {
     const auto rate = input.getSampleRate();
-    const auto seconds = [rate] (juce::int64 samples) { return rounded ((double) samples / rate, kMostDecimals); };
+    const auto seconds = [rate] (juce::int64 samples)
+    { return rounded ((double) samples / rate, kMostDecimals); };
 
     root->setProperty ("input", input.getName());
     root->setProperty ("format", input.getFormatName());
@@ -44,7 +45,7 @@ RenderReport::RenderReport (const AudioInput& input, juce::Range<juce::int64> pa
     root->setProperty ("startSeconds", seconds (part.getStart()));
     root->setProperty ("playedSeconds", seconds (part.getLength()));
 
-    // Every key from the start, in the order README.md lists them.
+    // Every key from the start, in the order docs/render.md lists them.
     root->setProperty ("meters", {});
     root->setProperty ("spectrum", juce::var (spectra.get()));
     root->setProperty ("pictures", juce::Array<juce::var>());
@@ -100,7 +101,9 @@ juce::String RenderReport::toJson (const juce::var& report)
     // decimals (-123.17), not as the nearest double's seventeen digits.
     juce::MemoryOutputStream text;
     text.setNewLineString ("\n");
-    juce::JSON::writeToStream (text, report, juce::JSON::FormatOptions{}.withMaxDecimalPlaces (kMostDecimals));
+    juce::JSON::writeToStream (text,
+                               report,
+                               juce::JSON::FormatOptions{}.withMaxDecimalPlaces (kMostDecimals));
     text << "\n";
     return text.toUTF8();
 }

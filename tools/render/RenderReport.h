@@ -7,7 +7,7 @@
 
 /**
     The report of one input, as JSON: what the input is, which part of it played, and what the
-    panel measured at the end, as the editor shows it (README.md lists every field).
+    panel measured at the end, as the editor shows it (docs/render.md lists every field).
 
     dB values are rounded to 0.01 dB, as the editor shows its held peak; minus infinity (silence)
     is written as null, which JSON has in place of infinities.

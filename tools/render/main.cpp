@@ -93,7 +93,8 @@ std::unique_ptr<AudioInput> openInput (const juce::File& file, juce::String& err
     one sentence why not, leaving none of them behind. With showProgress, each mode's progress
     goes to the terminal.
 */
-juce::String renderInput (const RenderOptions& options, const juce::File& file, bool showProgress, Rendered& rendered)
+juce::String
+    renderInput (const RenderOptions& options, const juce::File& file, bool showProgress, Rendered& rendered)
 {
     juce::String error;
     const auto input = openInput (file, error);
@@ -142,16 +143,17 @@ juce::String renderInput (const RenderOptions& options, const juce::File& file, 
         {
             ProgressLine progress;
             const auto what = label + " " + RenderOptions::modeName (mode);
-            result = OfflineRenderer::render (*input,
-                                              part,
-                                              mode,
-                                              asked,
-                                              [&] (double f)
-                                              {
-                                                  if (showProgress)
-                                                      progress.show (what + juce::String::formatted (" %3d%%", (int) (f * 100.0)),
-                                                                     f >= 1.0);
-                                              });
+            result = OfflineRenderer::render (
+                *input,
+                part,
+                mode,
+                asked,
+                [&] (double f)
+                {
+                    if (showProgress)
+                        progress.show (what + juce::String::formatted (" %3d%%", (int) (f * 100.0)),
+                                       f >= 1.0);
+                });
         }
 
         if (result.error.isNotEmpty())
@@ -159,8 +161,9 @@ juce::String renderInput (const RenderOptions& options, const juce::File& file, 
 
         if (i == 0 && result.image.getBounds() != asked)
             rendered.notes.add (juce::String (asked.getWidth()) + "x" + juce::String (asked.getHeight())
-                 + " is outside the editor's limits; rendering at " + juce::String (result.image.getWidth())
-                 + "x" + juce::String (result.image.getHeight()));
+                                + " is outside the editor's limits; rendering at "
+                                + juce::String (result.image.getWidth()) + "x"
+                                + juce::String (result.image.getHeight()));
 
         measured.addReading (mode, result.reading);
 
@@ -207,9 +210,12 @@ Rendered renderInput (const RenderOptions& options, const juce::File& file, bool
 
 /** Renders several inputs, options.jobs at a time (one per core where it asks none), each on a
     thread of its own, and shows how many are done. */
-void renderSideBySide (const RenderOptions& options, const juce::Array<juce::File>& files, std::vector<Rendered>& results)
+void renderSideBySide (const RenderOptions& options,
+                       const juce::Array<juce::File>& files,
+                       std::vector<Rendered>& results)
 {
-    const auto jobs = juce::jlimit (1, files.size(), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
+    const auto jobs =
+        juce::jlimit (1, files.size(), options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus());
     std::atomic<int> next{ 0 }, done{ 0 };
     OfflineRenderer::prepareForRenders();
 

@@ -595,6 +595,162 @@ TEST (RenderVersion, SaysTheVersionAndRendersNothing)
 }
 
 //==============================================================================================
+// The user guide's calibration table, held to what the processor reads: each row's signal is made
+// here, 30 s of it on both channels (long enough for the slowest average, the Sub meter's, to
+// settle), played through the tool, and every cell of the row compared with its report.
+struct CalibrationRow
+{
+    juce::String signal;
+    juce::StringArray cells; // the meters' held peaks and RMS levels, then the spectrum's top
+};
+
+/** The rows of the table that follows the guide's "## Calibration" heading. */
+std::vector<CalibrationRow> calibrationTable()
+{
+    const auto guide = juce::File (DRAVLIN_SOURCE_DIR).getChildFile ("docs/user-guide.md");
+    juce::StringArray lines;
+    lines.addLines (guide.loadFileAsString());
+    std::vector<CalibrationRow> rows;
+    auto inSection = false;
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("## "))
+            inSection = line == "## Calibration";
+
+        if (! inSection || ! line.startsWith ("| ") || line.startsWith ("| signal")
+            || line.startsWith ("|---"))
+            continue;
+
+        juce::StringArray cells;
+        cells.addTokens (line.substring (1, line.lastIndexOfChar ('|')), "|", "");
+        cells.trim();
+        rows.push_back ({ cells[0], juce::StringArray (cells.begin() + 1, cells.size() - 1) });
+    }
+
+    return rows;
+}
+
+/** The samples of a row's signal, or nothing for a name the test cannot make. */
+std::vector<float> calibrationSignal (const juce::String& name)
+{
+    constexpr auto length = (size_t) (30.0 * kRate);
+    std::vector<float> samples (length);
+    juce::Random random (1);
+
+    const auto sine = [&] (float amplitude)
+    {
+        for (size_t n = 0; n < length; ++n)
+            samples[n] =
+                amplitude
+                * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) n / kRate);
+    };
+
+    // Scaled to an RMS (the square root of the mean square) of 0.1, -20 dBFS.
+    const auto toTenthRms = [&]
+    {
+        double sum = 0.0;
+        for (auto s : samples)
+            sum += (double) s * (double) s;
+
+        const auto gain = (float) (0.1 / std::sqrt (sum / (double) length));
+        for (auto& s : samples)
+            s *= gain;
+    };
+
+    if (name == "1 kHz sine at 0 dBFS")
+        sine (1.0f);
+    else if (name == "1 kHz sine at -6.02 dBFS")
+        sine (0.5f);
+    else if (name == "1 kHz sine at -20 dBFS")
+        sine (0.1f);
+    else if (name == "DC at -6.02 dBFS")
+        std::fill (samples.begin(), samples.end(), 0.5f);
+    else if (name == "white noise, RMS -20 dBFS")
+    {
+        for (auto& s : samples)
+            s = random.nextFloat() * 2.0f - 1.0f;
+
+        toTenthRms();
+    }
+    else if (name == "pink noise, RMS -20 dBFS")
+    {
+        // White noise through three first-order low-passes in parallel, which together fall by
+        // 3 dB an octave from about 40 Hz to 15 kHz.
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+
+        for (auto& s : samples)
+        {
+            const auto white = random.nextFloat() * 2.0f - 1.0f;
+            b0 = 0.99765f * b0 + white * 0.0990460f;
+            b1 = 0.96300f * b1 + white * 0.2965164f;
+            b2 = 0.57000f * b2 + white * 1.0526913f;
+            s = b0 + b1 + b2 + white * 0.1848f;
+        }
+
+        toTenthRms();
+    }
+    else
+        samples.clear();
+
+    return samples;
+}
+
+/** A report's dB value as the table writes it: two decimals, or "-inf" for silence. */
+juce::String tableDecibels (const juce::var& value)
+{
+    return value.isVoid() ? "-inf" : juce::String ((double) value, 2);
+}
+
+TEST (RenderCalibration, ReadsWhatTheUserGuideSays)
+{
+    const auto rows = calibrationTable();
+    ASSERT_GE (rows.size(), 6u) << "the user guide's calibration table";
+    ScratchFolder scratch;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.signal);
+        const auto samples = calibrationSignal (row.signal);
+        ASSERT_FALSE (samples.empty()) << "a row whose signal the test does not make";
+
+        const auto input = scratch / "signal.wav";
+        {
+            SF_INFO info{};
+            info.samplerate = (int) kRate;
+            info.channels = 2;
+            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            auto* sndfile = sf_open (input.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+            ASSERT_NE (sndfile, nullptr);
+            std::vector<float> frames;
+
+            for (auto s : samples)
+                frames.insert (frames.end(), { s, s });
+
+            EXPECT_EQ (sf_writef_float (sndfile, frames.data(), (sf_count_t) samples.size()),
+                       (sf_count_t) samples.size());
+            EXPECT_EQ (sf_close (sndfile), 0);
+        }
+
+        const auto run = runRender ({ input.getFullPathName(), "--report", "-" }, true);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        const auto json = juce::JSON::parse (run.output);
+        juce::StringArray read;
+
+        for (const auto* meter : { "main", "harsh", "sub" })
+            for (const auto* reading : { "heldPeakDb", "rmsDb" })
+                read.add (tableDecibels (json["meters"][meter][reading][0]));
+
+        const auto& top = json["spectrum"]["spectrum"];
+        read.add (tableDecibels (top["levelDb"]) + " dB at " + juce::String ((double) top["frequencyHz"], 1)
+                  + " Hz");
+
+        EXPECT_EQ (row.cells, read) << "the table says | " << row.cells.joinIntoString (" | ")
+                                    << " |, the processor reads | " << read.joinIntoString (" | ") << " |";
+    }
+}
+
+//==============================================================================================
 // A part of a file: 2 s of 1 kHz at 0.5, then 2 s of 4 kHz at 0.125. The meters hold the loudest
 // peak played, and the spectrum's top shows which tone played last.
 struct PartCase
