@@ -172,6 +172,21 @@ void writeSine (const juce::File& file, int numChannels, double seconds, float a
     writeTones (file, formatForExtension (file), numChannels, { { seconds, amplitude, amplitude } });
 }
 
+/** Stereo frames (left and right interleaved) as a 32-bit float WAV file. */
+void writeStereoFloat (const juce::File& file, const std::vector<float>& frames)
+{
+    SF_INFO info{};
+    info.samplerate = (int) kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    auto* sndfile = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sndfile, nullptr) << sf_strerror (nullptr);
+
+    const auto numFrames = (sf_count_t) (frames.size() / 2);
+    EXPECT_EQ (sf_writef_float (sndfile, frames.data(), numFrames), numFrames);
+    EXPECT_EQ (sf_close (sndfile), 0);
+}
+
 /** A report written by the tool, parsed. */
 juce::var loadReport (const juce::File& file) { return juce::JSON::parse (file.loadFileAsString()); }
 
@@ -555,23 +570,13 @@ TEST (RenderReport, CountsEverySampleAndWritesRoundedDecimals)
 {
     ScratchFolder scratch;
     const auto input = scratch / "spike.wav";
-    {
-        SF_INFO info{};
-        info.samplerate = (int) kRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        auto* sndfile = sf_open (input.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-        ASSERT_NE (sndfile, nullptr);
 
-        // Half a second and 100 samples: 30 whole refreshes and a little more.
-        std::vector<float> frames (2 * (size_t) (kRate / 2 + 100), 0.0f);
-        const auto spike = frames.size() / 2 - 50;
-        frames[2 * spike] = frames[2 * spike + 1] = 0.9f;
-        frames[2 * spike - 2] = 1.0e-7f; // a value with many digits in dB
-        EXPECT_EQ (sf_writef_float (sndfile, frames.data(), (sf_count_t) (frames.size() / 2)),
-                   (sf_count_t) (frames.size() / 2));
-        EXPECT_EQ (sf_close (sndfile), 0);
-    }
+    // Half a second and 100 samples: 30 whole refreshes and a little more.
+    std::vector<float> frames (2 * (size_t) (kRate / 2 + 100), 0.0f);
+    const auto spike = frames.size() / 2 - 50;
+    frames[2 * spike] = frames[2 * spike + 1] = 0.9f;
+    frames[2 * spike - 2] = 1.0e-7f; // a value with many digits in dB
+    writeStereoFloat (input, frames);
 
     const auto run = runRender ({ input.getFullPathName(), "--report", "-" }, true);
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -715,22 +720,12 @@ TEST (RenderCalibration, ReadsWhatTheUserGuideSays)
         ASSERT_FALSE (samples.empty()) << "a row whose signal the test does not make";
 
         const auto input = scratch / "signal.wav";
-        {
-            SF_INFO info{};
-            info.samplerate = (int) kRate;
-            info.channels = 2;
-            info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            auto* sndfile = sf_open (input.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
-            ASSERT_NE (sndfile, nullptr);
-            std::vector<float> frames;
+        std::vector<float> frames;
 
-            for (auto s : samples)
-                frames.insert (frames.end(), { s, s });
+        for (auto s : samples)
+            frames.insert (frames.end(), { s, s });
 
-            EXPECT_EQ (sf_writef_float (sndfile, frames.data(), (sf_count_t) samples.size()),
-                       (sf_count_t) samples.size());
-            EXPECT_EQ (sf_close (sndfile), 0);
-        }
+        writeStereoFloat (input, frames);
 
         const auto run = runRender ({ input.getFullPathName(), "--report", "-" }, true);
         ASSERT_EQ (run.exitCode, 0) << run.output;
