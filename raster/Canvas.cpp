@@ -39,8 +39,6 @@ bool fillStraight (juce::Graphics& g, juce::Rectangle<int> area, juce::Colour co
 
 void Canvas::setPlainDrawing (bool shouldDrawPlainly) noexcept { plainDrawing = shouldDrawPlainly; }
 
-bool Canvas::drawsPlainly() noexcept { return plainDrawing; }
-
 bool Canvas::isQuick() const { return ! plainDrawing && RendererTarget::isSoftwareRenderer (g); }
 
 void Canvas::fillBackground (juce::Colour colour, juce::Span<const juce::Rectangle<int>> coveredLater)

@@ -27,13 +27,10 @@ public:
     {
     }
 
-    juce::Graphics& graphics() const noexcept { return g; }
-
     /** [message thread] With true, everything is drawn through juce::Graphics, without caches,
         left-out areas or pixels of the engine's own: the reference the quick drawing is held
         against, for tests and benchmarks. Off by default; one switch for the whole program. */
     static void setPlainDrawing (bool shouldDrawPlainly) noexcept;
-    static bool drawsPlainly() noexcept;
 
     /** Fills the clip with an opaque colour, leaving out the boxes that are painted opaquely
         afterwards. */
