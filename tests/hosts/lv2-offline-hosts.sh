@@ -6,7 +6,7 @@
 #      run in parts) and of lv2file's own default.
 # lv2proc (0.5.1) refuses every plug-in that needs urid:map, as it refuses x42's balance, and
 # ecasound (2.9.3) every plug-in with atom ports, as it refuses x42's dpl: their own limits, which
-# the user guide names; they are not checked here.
+# the user guide names; they are not checked here. Audacity's are audacity-effect.sh's.
 #   lv2-offline-hosts.sh <LV2 bundle> <plug-in URI>
 set -euo pipefail
 
