@@ -41,16 +41,7 @@ failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-python3 - "$scratch/tone.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2)
-    w.setsampwidth(2)
-    w.setframerate(48000)
-    w.writeframes(b"".join(struct.pack("<hh", int(16000 * math.sin(2 * math.pi * 1000 * n / 48000)),
-                                       int(-12000 * math.sin(2 * math.pi * 1000 * n / 48000)))
-                           for n in range(48000)))
-PY
+python3 "$(dirname "$0")/tone-wav.py" write "$scratch/tone.wav" 1
 
 pipe=/tmp/audacity_script_pipe.to.$(id -u)
 registry=$XDG_CONFIG_HOME/audacity/pluginregistry.cfg
@@ -109,11 +100,7 @@ PY
 ) || true
 if [ "$result" != ok ]; then
     fail "Audacity's scripting: ${result:-no answer}"
-elif python3 - "$scratch/tone.wav" "$scratch/out.wav" <<'PY'
-import sys, wave
-frames = [wave.open(f).readframes(1 << 30) for f in sys.argv[1:]]
-sys.exit(0 if frames[0] == frames[1] else 1)
-PY
+elif python3 "$(dirname "$0")/tone-wav.py" same "$scratch/tone.wav" "$scratch/out.wav"
 then
     ok "the effect, applied through Audacity's scripting, leaves the tone unchanged"
 else

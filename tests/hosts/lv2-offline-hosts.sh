@@ -34,27 +34,14 @@ else
 fi
 
 # A 1 kHz tone at half scale, 16-bit stereo at 48 kHz: the plug-in changes nothing below its clamp.
-python3 - "$scratch/tone.wav" <<'PY'
-import math, struct, sys, wave
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(2)
-    w.setsampwidth(2)
-    w.setframerate(48000)
-    w.writeframes(b"".join(struct.pack("<hh", int(16000 * math.sin(2 * math.pi * 1000 * n / 48000)),
-                                       int(-12000 * math.sin(2 * math.pi * 1000 * n / 48000)))
-                           for n in range(96000)))
-PY
+python3 "$(dirname "$0")/tone-wav.py" write "$scratch/tone.wav" 2
 for blocks in 10000 default; do
     options=()
     [ "$blocks" = default ] || options=(-b "$blocks")
     rm -f "$scratch/out.wav"
     if ! output=$(LV2_PATH="$scratch/lv2" lv2file "${options[@]}" -i "$scratch/tone.wav" -o "$scratch/out.wav" "$uri" 2>&1); then
         fail "lv2file ($blocks blocks) failed: $output"
-    elif python3 - "$scratch/tone.wav" "$scratch/out.wav" <<'PY'
-import sys, wave
-frames = [wave.open(f).readframes(1 << 30) for f in sys.argv[1:]]
-sys.exit(0 if frames[0] == frames[1] else 1)
-PY
+    elif python3 "$(dirname "$0")/tone-wav.py" same "$scratch/tone.wav" "$scratch/out.wav"
     then
         ok "lv2file ($blocks blocks) passes the tone through unchanged"
     else
