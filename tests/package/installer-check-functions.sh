@@ -84,10 +84,18 @@ expect_run() {
     fi
 }
 
-# The value NAME of the uninstall entry, as reg.exe prints it ("" when there is none).
+# The value NAME of the uninstall entry, as reg.exe prints it ("" when there is none). reg.exe is
+# asked up to three times: on a busy machine it can fail to reach the Wine server, which would end
+# the check with no word (seen once on two cores, beside the emulated machine's start).
 entry_value() {
-    "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' \
-        | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+    local output attempt
+    for attempt in 1 2 3; do
+        if output=$("$wine" reg query "$key" /v "$1" 2>/dev/null); then
+            tr -d '\r' <<<"$output" | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+            return 0
+        fi
+        [ "$attempt" = 3 ] || sleep 1
+    done
 }
 
 # Runs our host's CHECK (vst2, vst3) with LOADER on the installed MODULE (a Windows path).
